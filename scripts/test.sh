@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The whole test suite: installs and builds what is needed, runs every test, then the
+# concurrency tests again under ThreadSanitizer and the input-reading tests under
+# AddressSanitizer+UBSan. Exits non-zero when any test fails.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/setup.sh" "$top/build"
+
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+run_ctest() { # build-dir [ctest args...]
+  local dir="$1"; shift
+  if command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j 2 "$@"
+  else
+    ctest --test-dir "$dir" --output-on-failure -j 2 "$@"
+  fi
+}
+
+status=0
+run_ctest "$top/build" || status=1
+
+# Sanitizer passes build only the labelled test targets.
+sanitized() { # sanitizer label
+  local dir="$top/build-$1"
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
+    -DTUNEWELL_SANITIZE="$1" -DTUNEWELL_BENCH=OFF >/dev/null
+  if cmake --build "$dir" --target help | grep -q "tests_$2"; then
+    cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+      run_ctest "$dir" -L "$2" || status=1
+  fi
+}
+sanitized thread concurrency
+sanitized address input
+
+if [ -x "$top/scripts/fuzz.sh" ]; then "$top/scripts/fuzz.sh" || status=1; fi
+exit $status
