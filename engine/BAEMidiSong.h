@@ -1,0 +1,80 @@
+// A MIDI song played by a BAEOutputMixer: loading, transport, position, volume and the three
+// callbacks (time, done, meta-event).
+//
+// Threads and callbacks:
+// - Any thread may call the song; calls are serialised by the song's API lock, which is never
+//   held while a callback runs.
+// - The time and meta-event callbacks run on the mixer's notifier thread (in offline mode, on
+//   the thread inside BAEOutputMixer::RenderOffline). The time callback comes at least every
+//   10 ms while the song plays and reports the position the listener hears now (the sequencer's
+//   position less the output's latency). Meta-events are delivered when they are heard, once
+//   each, in song order; a forward seek of a started song delivers the events passed over, in
+//   order: for a paused song on the caller's thread before SetMicrosecondPosition returns, for
+//   a playing one on the notifier thread before any later event.
+// - The done callback comes once after every stop of a started song: for Stop on the caller's
+//   thread before Stop returns, for the song's end on the notifier thread.
+// - Once Stop, Unload, clearing a callback or destroying the song has returned, the callbacks
+//   concerned will not start again, and one that was running has returned — unless the caller
+//   is that callback's own thread (a callback may stop its song), or the running callback is
+//   itself waiting for something the caller holds: the wait for it is bounded (see
+//   kCallbackDrainTimeout in SongPlayer.h), since waiting longer would deadlock.
+#pragma once
+
+#include "engine/BAETypes.h"
+
+#include <cstdint>
+#include <memory>
+
+class BAEOutputMixer;
+class SongPlayer;
+
+class BAEMidiSong {
+public:
+	// `name` and `reference` are optional and only kept.
+	explicit BAEMidiSong(BAEOutputMixer* mixer, const char* name = nullptr, void* reference = nullptr);
+	virtual ~BAEMidiSong();
+	BAEMidiSong(const BAEMidiSong&) = delete;
+	BAEMidiSong& operator=(const BAEMidiSong&) = delete;
+
+	// Accepted; instruments are made ready by LoadSongPath.
+	BAEResult Preroll(bool loadInstruments = true, bool reserved = false);
+
+	// Reads a MIDI file (.mid, .midi, .kar, RIFF RMID) and makes it the song, stopped at 0.
+	// Any song held before is stopped and unloaded first. Fails with kBAEFileNotFound or
+	// kBAEBadFile; the song is then empty. A damaged file keeps what could be read of it.
+	virtual BAEResult LoadSongPath(const char* path, bool ignoreBadInstruments = true);
+	// Stops and forgets the song. The position and length become 0.
+	BAEResult Unload();
+
+	// Starts playing from the current position (0 after a load). Waits for a bank still loading.
+	// Fails with kBAENotReady when no song is loaded or the mixer is not open.
+	BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
+	// Stops; sounding notes release naturally. Calls the done callback if the song was started.
+	BAEResult Stop(bool fadeOut = false);
+	// Pause keeps the position and releases sounding notes; IsPlaying stays true while paused.
+	BAEResult Pause();
+	BAEResult Resume();
+	bool IsPlaying() const;
+	bool IsPaused() const;
+
+	// Microseconds. The position is the one heard now; the length is the time of the song's last
+	// event (a song longer than about 71 minutes reports 0xFFFFFFFF).
+	uint32_t GetMicrosecondPosition() const;
+	uint32_t GetMicrosecondLength() const;
+	// Moves the song to `microseconds` (clamped to the length). Takes effect at the next audio
+	// block: sounding notes are silenced and every channel's program, bank, controllers and pitch
+	// bend are set to what they are at the target; notes starting exactly there are played.
+	BAEResult SetMicrosecondPosition(uint32_t microseconds);
+
+	// 0..131072 (and beyond); 65536 is unity gain. Takes effect at once.
+	virtual int32_t SongVolume() const;
+	virtual BAEResult SetSongVolume(int32_t volume);
+
+	// A null function clears the callback. See the threading notes above.
+	BAEResult SetTimeCallback(BAETimeCallbackPtr callback, void* reference);
+	BAEResult SetDoneCallback(BAEDoneCallbackPtr callback, void* reference);
+	BAEResult SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference);
+
+private:
+	std::shared_ptr<SongPlayer> fPlayer;
+};
