@@ -71,6 +71,9 @@ struct MidiReadResult {
     MidiReadOutcome fOutcome { MidiReadOutcome::Invalid };
     std::string fReason;  // empty when valid; a precise reason otherwise
     MidiSongData fSong;   // what was read (empty when invalid)
+    // Oddities that cost nothing (bytes after End of Track, system messages that have no place
+    // in a file and were skipped); the first one found, empty if none. Any outcome may have one.
+    std::string fWarning;
 
     // A song loads when it is valid, or incomplete with at least one track read.
     bool IsPlayable() const { return fOutcome != MidiReadOutcome::Invalid; }
