@@ -1,0 +1,119 @@
+#include "host/HostHandlerRegistry.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+
+#include "host/HostHandler.h"
+
+namespace {
+
+struct Entry {
+	HostHandler* handler { nullptr };
+	HostLooper* looper { nullptr }; // set while the handler is a live looper
+	int64 owner { 0 }; // token of the looper the handler belongs to
+	int32 pins { 0 };
+};
+
+std::mutex sLock;
+std::condition_variable sUnpinned;
+std::unordered_map<int64, Entry> sEntries;
+std::atomic<int64> sNextToken { 1 };
+
+} // namespace
+
+int64 HostHandlerRegistry::Register(HostHandler* handler)
+{
+	int64 token = sNextToken.fetch_add(1);
+	std::lock_guard lock(sLock);
+	sEntries[token].handler = handler;
+	return token;
+}
+
+void HostHandlerRegistry::Unregister(int64 token)
+{
+	std::unique_lock lock(sLock);
+	auto found = sEntries.find(token);
+	if (found == sEntries.end())
+		return;
+	found->second.looper = nullptr;
+	sUnpinned.wait(lock, [&] { return found->second.pins == 0; });
+	sEntries.erase(found);
+}
+
+void HostHandlerRegistry::SetLooper(int64 token, HostLooper* looper)
+{
+	std::lock_guard lock(sLock);
+	auto found = sEntries.find(token);
+	if (found != sEntries.end()) {
+		found->second.looper = looper;
+		found->second.owner = token;
+	}
+}
+
+void HostHandlerRegistry::ClearLooper(int64 token)
+{
+	std::unique_lock lock(sLock);
+	auto found = sEntries.find(token);
+	if (found == sEntries.end())
+		return;
+	found->second.looper = nullptr;
+	sUnpinned.wait(lock, [&] { return found->second.pins == 0; });
+}
+
+void HostHandlerRegistry::SetOwner(int64 handlerToken, int64 looperToken)
+{
+	std::lock_guard lock(sLock);
+	auto found = sEntries.find(handlerToken);
+	if (found != sEntries.end())
+		found->second.owner = looperToken;
+}
+
+HostLooper* HostHandlerRegistry::Pin(int64 looperToken, int64 handlerToken, HostHandler** handler)
+{
+	std::lock_guard lock(sLock);
+	auto looper = sEntries.find(looperToken);
+	if (looperToken == 0 || looper == sEntries.end() || looper->second.looper == nullptr)
+		return nullptr;
+	HostHandler* target = looper->second.handler;
+	if (handlerToken != 0 && handlerToken != looperToken) {
+		auto found = sEntries.find(handlerToken);
+		if (found == sEntries.end() || found->second.owner != looperToken)
+			return nullptr;
+		target = found->second.handler;
+	}
+	looper->second.pins++;
+	if (handler != nullptr)
+		*handler = target;
+	return looper->second.looper;
+}
+
+void HostHandlerRegistry::Unpin(int64 looperToken)
+{
+	std::lock_guard lock(sLock);
+	auto found = sEntries.find(looperToken);
+	if (found != sEntries.end() && found->second.pins > 0 && --found->second.pins == 0)
+		sUnpinned.notify_all();
+}
+
+HostHandler* HostHandlerRegistry::HandlerIn(int64 handlerToken, int64 looperToken)
+{
+	std::lock_guard lock(sLock);
+	auto found = sEntries.find(handlerToken);
+	if (found == sEntries.end() || found->second.owner != looperToken)
+		return nullptr;
+	return found->second.handler;
+}
+
+bool HostHandlerRegistry::IsAlive(int64 looperToken, int64 handlerToken)
+{
+	std::lock_guard lock(sLock);
+	auto looper = sEntries.find(looperToken);
+	if (looperToken == 0 || looper == sEntries.end() || looper->second.looper == nullptr)
+		return false;
+	if (handlerToken == 0 || handlerToken == looperToken)
+		return true;
+	auto found = sEntries.find(handlerToken);
+	return found != sEntries.end() && found->second.owner == looperToken;
+}

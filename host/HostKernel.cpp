@@ -1,0 +1,187 @@
+#include "host/HostKernel.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr size_t kMaxThreadName = 15;
+
+// One spawned thread, shared by the thread itself and whoever waits for it.
+struct SpawnedThread {
+	thread_func function { nullptr };
+	void* data { nullptr };
+	std::string name;
+	thread_id id { -1 };
+	bool idKnown { false };
+	bool resumed { false };
+	bool finished { false };
+	status_t result { HOST_OK };
+	std::mutex lock;
+	std::condition_variable changed;
+};
+
+std::mutex sTableLock;
+std::map<thread_id, std::shared_ptr<SpawnedThread>> sThreads;
+
+thread_id CurrentThread()
+{
+	return static_cast<thread_id>(syscall(SYS_gettid));
+}
+
+std::shared_ptr<SpawnedThread> Lookup(thread_id id)
+{
+	std::lock_guard lock(sTableLock);
+	auto found = sThreads.find(id);
+	return found == sThreads.end() ? nullptr : found->second;
+}
+
+void* ThreadEntry(void* argument)
+{
+	auto* holder = static_cast<std::shared_ptr<SpawnedThread>*>(argument);
+	std::shared_ptr<SpawnedThread> self = std::move(*holder);
+	delete holder;
+
+	pthread_setname_np(pthread_self(), self->name.substr(0, kMaxThreadName).c_str());
+	{
+		std::unique_lock lock(self->lock);
+		self->id = CurrentThread();
+		self->idKnown = true;
+		{
+			std::lock_guard table(sTableLock);
+			sThreads[self->id] = self;
+		}
+		self->changed.notify_all();
+		self->changed.wait(lock, [&] { return self->resumed; });
+	}
+	status_t result = self->function(self->data);
+	{
+		std::lock_guard table(sTableLock);
+		sThreads.erase(self->id);
+	}
+	std::lock_guard lock(self->lock);
+	self->result = result;
+	self->finished = true;
+	self->changed.notify_all();
+	return nullptr;
+}
+
+} // namespace
+
+thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data)
+{
+	(void)priority;
+	if (function == nullptr)
+		return HOST_BAD_VALUE;
+	auto thread = std::make_shared<SpawnedThread>();
+	thread->function = function;
+	thread->data = data;
+	thread->name = name != nullptr ? name : "unnamed thread";
+
+	pthread_attr_t attributes;
+	pthread_attr_init(&attributes);
+	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+	auto* holder = new std::shared_ptr<SpawnedThread>(thread);
+	pthread_t handle;
+	int error = pthread_create(&handle, &attributes, ThreadEntry, holder);
+	pthread_attr_destroy(&attributes);
+	if (error != 0) {
+		delete holder;
+		return HOST_NO_MEMORY;
+	}
+	std::unique_lock lock(thread->lock);
+	thread->changed.wait(lock, [&] { return thread->idKnown; });
+	return thread->id;
+}
+
+status_t resume_thread(thread_id id)
+{
+	std::shared_ptr<SpawnedThread> thread = Lookup(id);
+	if (thread == nullptr)
+		return HOST_BAD_THREAD_ID;
+	std::lock_guard lock(thread->lock);
+	if (thread->resumed)
+		return HOST_BAD_THREAD_ID;
+	thread->resumed = true;
+	thread->changed.notify_all();
+	return HOST_OK;
+}
+
+status_t wait_for_thread(thread_id id, status_t* result)
+{
+	if (id == CurrentThread())
+		return HOST_WOULD_BLOCK;
+	std::shared_ptr<SpawnedThread> thread = Lookup(id);
+	if (thread == nullptr)
+		return HOST_BAD_THREAD_ID;
+	std::unique_lock lock(thread->lock);
+	if (!thread->resumed)
+		return HOST_WOULD_BLOCK;
+	thread->changed.wait(lock, [&] { return thread->finished; });
+	if (result != nullptr)
+		*result = thread->result;
+	return HOST_OK;
+}
+
+thread_id find_thread(const char* name)
+{
+	if (name == nullptr)
+		return CurrentThread();
+	std::lock_guard lock(sTableLock);
+	for (const auto& [id, thread] : sThreads) {
+		if (thread->name == name)
+			return id;
+	}
+	return HOST_NAME_NOT_FOUND;
+}
+
+status_t rename_thread(thread_id id, const char* name)
+{
+	if (name == nullptr)
+		return HOST_BAD_VALUE;
+	std::string shortName = std::string(name).substr(0, kMaxThreadName);
+	std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";
+	FILE* file = std::fopen(path.c_str(), "w");
+	if (file == nullptr)
+		return HOST_BAD_THREAD_ID;
+	std::fputs(shortName.c_str(), file);
+	std::fclose(file);
+	if (std::shared_ptr<SpawnedThread> thread = Lookup(id)) {
+		std::lock_guard table(sTableLock);
+		thread->name = name;
+	}
+	return HOST_OK;
+}
+
+bigtime_t system_time()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+status_t snooze_until(bigtime_t time)
+{
+	timespec when { static_cast<time_t>(time / 1000000), static_cast<long>(time % 1000000) * 1000 };
+	while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+	}
+	return HOST_OK;
+}
+
+status_t snooze(bigtime_t microseconds)
+{
+	if (microseconds <= 0)
+		return HOST_OK;
+	return snooze_until(system_time() + microseconds);
+}
