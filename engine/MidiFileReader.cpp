@@ -133,10 +133,6 @@ public:
                     outcome.fEndOfTrack = true;
                     outcome.fEndOfTrackOffset = fCursor.Offset();
                     outcome.fEndTick = tick;
-                    if (!fCursor.AtEnd() && fWarning.empty())
-                        fWarning = "track " + std::to_string(fTrack + 1) + ": "
-                            + std::to_string(fCursor.Remaining())
-                            + " bytes after End of Track ignored";
                     return outcome;
                 }
             } else if (status == 0xF0) {
@@ -448,6 +444,9 @@ MidiReadResult MidiFileReader::Read(std::span<const uint8_t> bytes)
             if (declaredEnd > bytes.size()
                 || (!HasTag(bytes, declaredEnd, "MTrk") && HasTag(bytes, afterEnd, "MTrk")))
                 next = afterEnd;
+            else if (afterEnd < declaredEnd && warning.empty())
+                warning = "track " + std::to_string(track + 1) + ": "
+                    + std::to_string(declaredEnd - afterEnd) + " bytes after End of Track ignored";
         } else if (available < length && fault.empty()) {
             fault = "track " + std::to_string(track + 1) + ": chunk declares "
                 + std::to_string(length) + " bytes, only " + std::to_string(available)
