@@ -1,0 +1,125 @@
+#include "engine/FluidSynthesizer.h"
+
+#include <fluidsynth.h>
+
+#include <mutex>
+
+namespace {
+
+// fluidsynth prints its own diagnostics to stderr by default; a player that reports failures
+// through status values keeps it quiet.
+void SilenceFluidLog()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+			fluid_set_log_function(level, nullptr, nullptr);
+	});
+}
+
+} // namespace
+
+FluidSynthesizer::~FluidSynthesizer()
+{
+	if (fSynth)
+		delete_fluid_synth(fSynth);
+	if (fSettingsHandle)
+		delete_fluid_settings(static_cast<fluid_settings_t*>(fSettingsHandle));
+}
+
+bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& bankPath, std::string& reason)
+{
+	SilenceFluidLog();
+	fSettings = settings;
+	fBankPath = bankPath;
+	fluid_settings_t* handle = new_fluid_settings();
+	if (!handle) {
+		reason = "cannot create synthesizer settings";
+		return false;
+	}
+	fSettingsHandle = handle;
+	fluid_settings_setnum(handle, "synth.sample-rate", settings.fSampleRate);
+	fluid_settings_setint(handle, "synth.polyphony", settings.fPolyphony);
+	// Every call comes under the mixer's render lock: the synthesizer's own lock is redundant.
+	fluid_settings_setint(handle, "synth.threadsafe-api", 0);
+	fluid_settings_setint(handle, "synth.dynamic-sample-loading", 0);
+	fluid_settings_setint(handle, "synth.cpu-cores", 1);
+	fSynth = new_fluid_synth(handle);
+	if (!fSynth) {
+		reason = "cannot create the synthesizer";
+		return false;
+	}
+	fluid_synth_set_interp_method(fSynth, -1, settings.fInterpolation);
+	if (!bankPath.empty()) {
+		fBankId = fluid_synth_sfload(fSynth, bankPath.c_str(), 1);
+		if (fBankId < 0) {
+			reason = "the synthesizer cannot load the bank " + bankPath;
+			return false;
+		}
+	}
+	return true;
+}
+
+void FluidSynthesizer::NoteOn(int channel, int key, int velocity)
+{
+	if (velocity == 0)
+		fluid_synth_noteoff(fSynth, channel, key);
+	else
+		fluid_synth_noteon(fSynth, channel, key, velocity);
+}
+
+void FluidSynthesizer::NoteOff(int channel, int key) { fluid_synth_noteoff(fSynth, channel, key); }
+void FluidSynthesizer::ControlChange(int channel, int controller, int value) { fluid_synth_cc(fSynth, channel, controller, value); }
+void FluidSynthesizer::ProgramChange(int channel, int program) { fluid_synth_program_change(fSynth, channel, program); }
+void FluidSynthesizer::PitchBend(int channel, int value) { fluid_synth_pitch_bend(fSynth, channel, value); }
+void FluidSynthesizer::ChannelPressure(int channel, int value) { fluid_synth_channel_pressure(fSynth, channel, value); }
+void FluidSynthesizer::KeyPressure(int channel, int key, int value) { fluid_synth_key_pressure(fSynth, channel, key, value); }
+
+void FluidSynthesizer::Sysex(const uint8_t* data, int length)
+{
+	if (length > 0)
+		fluid_synth_sysex(fSynth, reinterpret_cast<const char*>(data), length, nullptr, nullptr, nullptr, 0);
+}
+
+void FluidSynthesizer::SetDrumChannel(int channel, bool drums)
+{
+	fluid_synth_set_channel_type(fSynth, channel, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+}
+
+void FluidSynthesizer::ReleaseAll() { fluid_synth_all_notes_off(fSynth, -1); }
+void FluidSynthesizer::SilenceAll() { fluid_synth_all_sounds_off(fSynth, -1); }
+
+void FluidSynthesizer::ResetChannels()
+{
+	fluid_synth_all_sounds_off(fSynth, -1);
+	for (int channel = 0; channel < 16; ++channel) {
+		fluid_synth_set_channel_type(fSynth, channel, channel == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+		fluid_synth_cc(fSynth, channel, 121, 0);
+		fluid_synth_cc(fSynth, channel, 0, 0);
+		fluid_synth_cc(fSynth, channel, 32, 0);
+		fluid_synth_program_change(fSynth, channel, 0);
+		fluid_synth_pitch_bend(fSynth, channel, 8192);
+		fluid_synth_cc(fSynth, channel, 7, 100);
+		fluid_synth_cc(fSynth, channel, 10, 64);
+		fluid_synth_cc(fSynth, channel, 91, 40);
+		fluid_synth_cc(fSynth, channel, 93, 0);
+	}
+}
+
+void FluidSynthesizer::SetGain(float gain) { fluid_synth_set_gain(fSynth, gain); }
+
+void FluidSynthesizer::SetReverb(const ReverbSettings& reverb)
+{
+	fluid_synth_reverb_on(fSynth, -1, reverb.fOn ? 1 : 0);
+	fluid_synth_set_reverb_group_roomsize(fSynth, -1, reverb.fRoomSize);
+	fluid_synth_set_reverb_group_damp(fSynth, -1, reverb.fDamping);
+	fluid_synth_set_reverb_group_width(fSynth, -1, reverb.fWidth);
+	fluid_synth_set_reverb_group_level(fSynth, -1, reverb.fLevel);
+}
+
+int FluidSynthesizer::ActiveVoices() const { return fSynth ? fluid_synth_get_active_voice_count(fSynth) : 0; }
+
+void FluidSynthesizer::Render(float* left, float* right, int frames)
+{
+	fluid_synth_write_float(fSynth, frames, left, 0, 1, right, 0, 1);
+}

@@ -1,0 +1,73 @@
+// The one place that talks to libfluidsynth: a synthesizer at one sample rate with one
+// SoundFont loaded. Not thread-safe by itself (the synthesizer's own locking is turned off):
+// MixerCore calls it only under its render lock, or before it is published.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct _fluid_synth_t;
+struct _fluid_hashtable_t;
+
+struct SynthSettings {
+	double fSampleRate { 44100.0 };
+	int fPolyphony { 256 };
+	int fInterpolation { 4 };	// fluidsynth's interpolation order: 0, 1, 4 or 7
+};
+
+// Parameters of the synthesizer's reverb; level 0 with fOn false is no reverb at all.
+struct ReverbSettings {
+	bool fOn { true };
+	double fRoomSize { 0.2 };
+	double fDamping { 0.0 };
+	double fWidth { 0.5 };
+	double fLevel { 0.9 };
+};
+
+class FluidSynthesizer {
+public:
+	static constexpr float kBaseGain { 0.2f };
+
+	FluidSynthesizer() = default;
+	~FluidSynthesizer();
+	FluidSynthesizer(const FluidSynthesizer&) = delete;
+	FluidSynthesizer& operator=(const FluidSynthesizer&) = delete;
+
+	// Creates the synthesizer and loads the whole bank into memory (no sample is ever read
+	// from disk afterwards). Returns false, with the reason, when either fails.
+	bool Create(const SynthSettings& settings, const std::string& bankPath, std::string& reason);
+	bool HasBank() const { return fBankId >= 0; }
+	double SampleRate() const { return fSettings.fSampleRate; }
+	const std::string& BankPath() const { return fBankPath; }
+
+	void NoteOn(int channel, int key, int velocity);
+	void NoteOff(int channel, int key);
+	void ControlChange(int channel, int controller, int value);
+	void ProgramChange(int channel, int program);
+	void PitchBend(int channel, int value);
+	void ChannelPressure(int channel, int value);
+	void KeyPressure(int channel, int key, int value);
+	// Bytes between F0 and F7, exclusive.
+	void Sysex(const uint8_t* data, int length);
+	void SetDrumChannel(int channel, bool drums);
+	// Release every sounding note (they fade as their envelopes say).
+	void ReleaseAll();
+	// Cut every sound at once (seeking).
+	void SilenceAll();
+	// Resets channels to power-on state: programs 0, controllers default, channel 10 drums.
+	void ResetChannels();
+
+	void SetGain(float gain);
+	void SetReverb(const ReverbSettings& reverb);
+	int ActiveVoices() const;
+
+	// Renders `frames` frames, adding nothing: overwrites left and right.
+	void Render(float* left, float* right, int frames);
+
+private:
+	void* fSettingsHandle { nullptr };
+	_fluid_synth_t* fSynth { nullptr };
+	SynthSettings fSettings;
+	std::string fBankPath;
+	int fBankId { -1 };
+};

@@ -1,0 +1,440 @@
+#include "engine/MixerCore.h"
+
+#include "engine/SdlAudioOutput.h"
+#include "engine/SongPlayer.h"
+#include "engine/SoundFontFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsValidQuality(BAEQuality quality)
+{
+	return quality == kBAEQuality22k || quality == kBAEQuality22kTo44k || quality == kBAEQuality44k;
+}
+
+bool IsValidInterpolation(BAETerpMode mode) { return mode >= kBAETerpDrop && mode <= kBAETerpSinc; }
+bool IsValidReverb(BAEReverbType type) { return type >= kBAEReverbNone && type <= kBAEReverbCatacombs; }
+
+uint32_t OutputRateFor(BAEQuality quality) { return quality == kBAEQuality22k ? 22050 : 44100; }
+double SynthRateFor(BAEQuality quality) { return quality == kBAEQuality44k ? 44100.0 : 22050.0; }
+int UpsampleFor(BAEQuality quality) { return quality == kBAEQuality22kTo44k ? 2 : 1; }
+
+} // namespace
+
+MixerCore::MixerCore()
+	: fLeft(kChunkFrames)
+	, fRight(kChunkFrames)
+{
+}
+
+MixerCore::~MixerCore()
+{
+	Close();
+}
+
+ReverbSettings MixerCore::ReverbFor(BAEReverbType type) const
+{
+	// Rooms from a cupboard to a crypt: size sets the decay, damping the darkness of the tail,
+	// width the spread, level how much of the room is heard.
+	switch (type) {
+	case kBAEReverbNone: return { false, 0.0, 0.0, 0.0, 0.0 };
+	case kBAEReverbCloset: return { true, 0.10, 0.85, 0.3, 0.35 };
+	case kBAEReverbGarage: return { true, 0.50, 0.25, 0.8, 0.45 };
+	case kBAEReverbAcousticLab: return { true, 0.30, 0.50, 0.6, 0.55 };
+	case kBAEReverbCavern: return { true, 0.95, 0.15, 1.0, 0.65 };
+	case kBAEReverbDungeon: return { true, 0.80, 0.65, 0.9, 0.60 };
+	case kBAEReverbSmallReflections: return { true, 0.20, 0.20, 0.5, 0.30 };
+	case kBAEReverbEarlyReflections: return { true, 0.40, 0.05, 0.4, 0.25 };
+	case kBAEReverbBasement: return { true, 0.60, 0.75, 0.7, 0.45 };
+	case kBAEReverbBanquet: return { true, 0.70, 0.40, 1.0, 0.40 };
+	case kBAEReverbCatacombs: return { true, 1.00, 0.05, 1.0, 0.80 };
+	}
+	return {};
+}
+
+SynthSettings MixerCore::SettingsFor(BAEQuality quality, BAETerpMode interpolation) const
+{
+	static constexpr int kOrders[] = { 0, 1, 4, 7 };
+	SynthSettings settings;
+	settings.fSampleRate = SynthRateFor(quality);
+	// A voice is one sample layer; a stereo note of a typical bank takes two to four.
+	settings.fPolyphony = std::clamp(fMaxVoices * 4, 16, 1024);
+	settings.fInterpolation = kOrders[std::clamp(static_cast<int>(interpolation), 0, 3)];
+	return settings;
+}
+
+BAEResult MixerCore::Open(const std::string& bankPath, BAEQuality quality, BAETerpMode interpolation,
+	BAEReverbType reverb, int maxVoices, bool engageAudio)
+{
+	if (!IsValidQuality(quality) || !IsValidInterpolation(interpolation) || !IsValidReverb(reverb))
+		return kBAEBadParameter;
+	std::string name;
+	const BAEResult inspected = SoundFontFile::Inspect(bankPath, name);
+	if (inspected != kBAENoError)
+		return inspected;
+	if (IsOpen())
+		Close();
+	std::lock_guard state(fStateMutex);
+	fBankPath = bankPath;
+	fInterpolation = interpolation;
+	fMaxVoices = std::max(1, maxVoices);
+	fEngageAudio = engageAudio;
+	fQuality = quality;
+	fReverb = reverb;
+	fOutputRate = OutputRateFor(quality);
+	{
+		std::lock_guard render(fRenderMutex);
+		fUpsample = UpsampleFor(quality);
+		fHavePending = false;
+	}
+	StartLoad({ bankPath, SettingsFor(quality, interpolation) });
+	if (!fOffline) {
+		OpenOutput();
+		std::lock_guard notifier(fNotifierMutex);
+		fNotifierQuit = false;
+		fNotifier = std::thread([this] { NotifierLoop(); });
+	}
+	fOpen = true;
+	return kBAENoError;
+}
+
+void MixerCore::Close()
+{
+	std::unique_lock state(fStateMutex);
+	if (!fOpen.exchange(false))
+		return;
+	std::shared_ptr<SongPlayer> active;
+	{
+		std::lock_guard render(fRenderMutex);
+		active = fActive;
+	}
+	if (active)
+		active->Halt();
+	StopNotifier();
+	CloseOutput();
+	if (fPendingLoad.valid())
+		fPendingLoad.wait();
+	std::unique_ptr<FluidSynthesizer> synth;
+	{
+		std::lock_guard render(fRenderMutex);
+		synth = std::move(fSynth);
+		fActive.reset();
+	}
+	std::lock_guard notifier(fNotifierMutex);
+	fNotifySong.reset();
+}
+
+void MixerCore::StartLoad(const LoadRequest& request)
+{
+	if (fPendingLoad.valid())
+		fPendingLoad.wait();
+	const int upsample = UpsampleFor(fQuality);
+	fPendingLoad = std::async(std::launch::async, [this, request, upsample] {
+		auto synth = std::make_unique<FluidSynthesizer>();
+		std::string reason;
+		if (!synth->Create(request.fSettings, request.fBankPath, reason)) {
+			// A bank the synthesizer rejects leaves songs silent rather than unplayable: their
+			// clocks, callbacks and seeking still work.
+			synth = std::make_unique<FluidSynthesizer>();
+			if (!synth->Create(request.fSettings, std::string(), reason))
+				return;
+		}
+		{
+			std::lock_guard render(fRenderMutex);
+			fUpsample = upsample;
+			fHavePending = false;
+		}
+		InstallSynth(std::move(synth));
+	});
+}
+
+void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
+{
+	synth->SetReverb(ReverbFor(fReverb));
+	synth->SetGain(FluidSynthesizer::kBaseGain);
+	{
+		std::lock_guard render(fRenderMutex);
+		std::swap(fSynth, synth);
+		if (fActive)
+			fActive->AdoptSynth(*fSynth, fSynth->SampleRate());
+	}
+	// The previous synthesizer (if any) is destroyed here, outside the render lock.
+}
+
+void MixerCore::WaitForBank()
+{
+	std::lock_guard state(fStateMutex);
+	if (fPendingLoad.valid())
+		fPendingLoad.wait();
+}
+
+BAEResult MixerCore::SetReverbType(BAEReverbType type)
+{
+	if (!IsValidReverb(type))
+		return kBAEBadParameter;
+	fReverb = type;
+	std::lock_guard render(fRenderMutex);
+	if (fSynth)
+		fSynth->SetReverb(ReverbFor(type));
+	return kBAENoError;
+}
+
+BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation)
+{
+	if (!IsValidQuality(quality) || !IsValidInterpolation(interpolation))
+		return kBAEBadParameter;
+	std::lock_guard state(fStateMutex);
+	if (!fOpen) {
+		fQuality = quality;
+		fInterpolation = interpolation;
+		fOutputRate = OutputRateFor(quality);
+		return kBAENoError;
+	}
+	if (fPendingLoad.valid())
+		fPendingLoad.wait();
+	// The synthesizer's rate is fixed when it is made: build a new one with the bank while the
+	// old one goes on playing, then swap them and hand it the song's channel state.
+	auto synth = std::make_unique<FluidSynthesizer>();
+	std::string reason;
+	if (!synth->Create(SettingsFor(quality, interpolation), fBankPath, reason))
+		return kBAEBadBank;
+	const uint32_t outputRate = OutputRateFor(quality);
+	const bool reopen = outputRate != fOutputRate.load() && !fOffline;
+	if (reopen)
+		CloseOutput();
+	fQuality = quality;
+	fInterpolation = interpolation;
+	fOutputRate = outputRate;
+	{
+		std::lock_guard render(fRenderMutex);
+		fUpsample = UpsampleFor(quality);
+		fHavePending = false;
+	}
+	InstallSynth(std::move(synth));
+	if (reopen)
+		OpenOutput();
+	return kBAENoError;
+}
+
+BAEResult MixerCore::ChangeBank(const std::string& bankPath)
+{
+	std::string name;
+	const BAEResult inspected = SoundFontFile::Inspect(bankPath, name);
+	if (inspected != kBAENoError)
+		return inspected;
+	std::lock_guard state(fStateMutex);
+	fBankPath = bankPath;
+	if (!fOpen)
+		return kBAENotReady;
+	if (fPendingLoad.valid())
+		fPendingLoad.wait();
+	// Songs started from now on must sound with the new bank: drop the old synthesizer at once,
+	// so that they wait (silently, their clocks held) until the new one is installed.
+	std::unique_ptr<FluidSynthesizer> old;
+	{
+		std::lock_guard render(fRenderMutex);
+		old = std::move(fSynth);
+	}
+	old.reset();
+	StartLoad({ bankPath, SettingsFor(fQuality, fInterpolation) });
+	return kBAENoError;
+}
+
+BAEResult MixerCore::SetOfflineMode(bool offline)
+{
+	std::lock_guard state(fStateMutex);
+	if (fOffline.load() == offline)
+		return kBAENoError;
+	fOffline = offline;
+	if (!fOpen)
+		return kBAENoError;
+	if (offline) {
+		StopNotifier();
+		CloseOutput();
+	} else {
+		OpenOutput();
+		std::lock_guard notifier(fNotifierMutex);
+		fNotifierQuit = false;
+		fNotifier = std::thread([this] { NotifierLoop(); });
+	}
+	return kBAENoError;
+}
+
+void MixerCore::OpenOutput()
+{
+	fOutput = std::make_unique<SdlAudioOutput>(*this);
+	fOutput->Open(fOutputRate, fEngageAudio);
+	fLatency = fOutput->LatencyMicroseconds();
+}
+
+void MixerCore::CloseOutput()
+{
+	if (fOutput) {
+		fOutput->Close();
+		fOutput.reset();
+	}
+	fLatency = 0;
+}
+
+void MixerCore::StopNotifier()
+{
+	{
+		std::lock_guard notifier(fNotifierMutex);
+		fNotifierQuit = true;
+	}
+	fNotifierWake.notify_all();
+	if (fNotifier.joinable()) {
+		if (fNotifier.get_id() == std::this_thread::get_id())
+			fNotifier.detach();	// closed from inside a callback: the loop ends on its own
+		else
+			fNotifier.join();
+	}
+}
+
+void MixerCore::WakeNotifier() { fNotifierWake.notify_all(); }
+
+void MixerCore::NotifierLoop()
+{
+	std::unique_lock lock(fNotifierMutex);
+	while (!fNotifierQuit) {
+		fNotifierWake.wait_for(lock, kNotifyPeriod);
+		if (fNotifierQuit)
+			break;
+		std::shared_ptr<SongPlayer> song = fNotifySong;
+		lock.unlock();
+		if (song)
+			song->Tick();
+		song.reset();
+		lock.lock();
+	}
+}
+
+void MixerCore::SetActiveLocked(const std::shared_ptr<SongPlayer>& song)
+{
+	fActive = song;
+	std::lock_guard notifier(fNotifierMutex);
+	fNotifySong = song;
+}
+
+void MixerCore::ClearActiveLocked(const SongPlayer* song)
+{
+	if (fActive.get() == song)
+		fActive.reset();
+	std::lock_guard notifier(fNotifierMutex);
+	if (fNotifySong.get() == song)
+		fNotifySong.reset();
+}
+
+int MixerCore::ActiveVoices()
+{
+	std::lock_guard render(fRenderMutex);
+	return fSynth ? fSynth->ActiveVoices() : 0;
+}
+
+void MixerCore::RenderSynth(float* left, float* right, int frames)
+{
+	SongPlayer* song = fActive.get();
+	int done = 0;
+	while (done < frames) {
+		int chunk = frames - done;
+		const bool sounding = song && song->IsSounding();
+		if (sounding)
+			chunk = song->DispatchDue(*fSynth, chunk);
+		fSynth->Render(left + done, right + done, chunk);
+		if (sounding)
+			song->AdvanceClock(chunk);
+		done += chunk;
+	}
+}
+
+void MixerCore::RenderOutput(float* interleaved, int frames)
+{
+	std::unique_lock render(fRenderMutex, std::defer_lock);
+	if (fOffline)
+		render.lock();	// offline output must not depend on timing
+	else
+		render.try_lock();
+	if (!render.owns_lock() || !fSynth) {
+		std::memset(interleaved, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+		return;
+	}
+	const float gain = fSongGain.load(std::memory_order_relaxed);
+	int produced = 0;
+	while (produced < frames) {
+		if (fUpsample == 1) {
+			const int count = std::min(frames - produced, kChunkFrames);
+			RenderSynth(fLeft.data(), fRight.data(), count);
+			for (int i = 0; i < count; ++i) {
+				interleaved[2 * (produced + i)] = fLeft[i] * gain;
+				interleaved[2 * (produced + i) + 1] = fRight[i] * gain;
+			}
+			produced += count;
+			continue;
+		}
+		// Twice the rate: each synthesized frame gives the midpoint from the previous one, then
+		// itself. An odd request leaves the second half owed to the next call.
+		if (fHavePending) {
+			interleaved[2 * produced] = fPending[0] * gain;
+			interleaved[2 * produced + 1] = fPending[1] * gain;
+			fHavePending = false;
+			++produced;
+			continue;
+		}
+		const int count = std::min((frames - produced + 1) / 2, kChunkFrames);
+		RenderSynth(fLeft.data(), fRight.data(), count);
+		for (int i = 0; i < count; ++i) {
+			const float left = fLeft[i], right = fRight[i];
+			interleaved[2 * produced] = 0.5f * (fPrevious[0] + left) * gain;
+			interleaved[2 * produced + 1] = 0.5f * (fPrevious[1] + right) * gain;
+			++produced;
+			fPrevious[0] = left;
+			fPrevious[1] = right;
+			if (produced < frames) {
+				interleaved[2 * produced] = left * gain;
+				interleaved[2 * produced + 1] = right * gain;
+				++produced;
+			} else {
+				fPending[0] = left;
+				fPending[1] = right;
+				fHavePending = true;
+			}
+		}
+	}
+}
+
+BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
+{
+	if (!fOffline || !fOpen)
+		return kBAENotReady;
+	WaitForBank();
+	const uint32_t rate = fOutputRate;
+	const uint32_t tickFrames = std::max<uint32_t>(1, rate / 100);	// 10 ms of song time
+	if (fOfflineBuffer.size() < static_cast<size_t>(tickFrames) * 2)
+		fOfflineBuffer.resize(static_cast<size_t>(tickFrames) * 2);
+	uint32_t done = 0;
+	while (done < frames) {
+		const uint32_t count = std::min(frames - done, tickFrames - fOfflinePhase);
+		RenderOutput(fOfflineBuffer.data(), static_cast<int>(count));
+		if (interleaved) {
+			for (uint32_t i = 0; i < count * 2; ++i) {
+				const float sample = std::clamp(fOfflineBuffer[i], -1.0f, 1.0f);
+				interleaved[2 * done + i] = static_cast<int16_t>(sample * 32767.0f);
+			}
+		}
+		done += count;
+		fOfflinePhase += count;
+		if (fOfflinePhase >= tickFrames) {
+			fOfflinePhase = 0;
+			std::shared_ptr<SongPlayer> song;
+			{
+				std::lock_guard notifier(fNotifierMutex);
+				song = fNotifySong;
+			}
+			if (song)
+				song->Tick();
+		}
+	}
+	return kBAENoError;
+}

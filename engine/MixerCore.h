@@ -1,0 +1,130 @@
+// The engine's shared core behind BAEOutputMixer: the synthesizer, the audio output, the song
+// that sounds, the bank loader and the notifier.
+//
+// Threads:
+// - Audio thread (SdlAudioOutput's callback, or its silent real-time clock): RenderOutput.
+//   Try-locks fRenderMutex; when a caller holds it, that block is silent and the song clock does
+//   not move. Never allocates (scratch buffers are made at construction), never calls out.
+// - Notifier thread (live mode): every kNotifyPeriod, Tick on the song that sounds.
+// - Bank loader thread: builds a new FluidSynthesizer with the bank; installs it under
+//   fRenderMutex. The previous synthesizer is destroyed on the loader thread, outside the lock.
+// - Offline mode: no audio or notifier thread; RenderOffline renders and ticks on the caller.
+// Locks:
+// - fRenderMutex: the synthesizer pointer, the song that owns it (fActive), every song's
+//   sequencer state, the output's resampling state.
+// - fStateMutex: settings (bank path, quality, reverb, offline flag), the pending load, the
+//   output device, the notifier's song list. Taken before fRenderMutex, never inside it.
+#pragma once
+
+#include "engine/BAETypes.h"
+#include "engine/FluidSynthesizer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SdlAudioOutput;
+class SongPlayer;
+
+class MixerCore : public std::enable_shared_from_this<MixerCore> {
+public:
+	static constexpr int kChunkFrames { 1024 };
+	static constexpr std::chrono::milliseconds kNotifyPeriod { 10 };
+
+	MixerCore();
+	~MixerCore();
+
+	BAEResult Open(const std::string& bankPath, BAEQuality quality, BAETerpMode interpolation,
+		BAEReverbType reverb, int maxVoices, bool engageAudio);
+	void Close();
+	bool IsOpen() const { return fOpen.load(); }
+
+	BAEResult SetReverbType(BAEReverbType type);
+	BAEReverbType ReverbType() const { return fReverb.load(); }
+	BAEResult ChangeQuality(BAEQuality quality, BAETerpMode interpolation);
+	BAEQuality Quality() const { return fQuality.load(); }
+	BAEResult ChangeBank(const std::string& bankPath);
+
+	BAEResult SetOfflineMode(bool offline);
+	bool IsOffline() const { return fOffline.load(); }
+	BAEResult RenderOffline(int16_t* interleaved, uint32_t frames);
+	uint32_t OutputRate() const { return fOutputRate.load(); }
+	int ActiveVoices();
+
+	// Blocks until a bank load in progress has finished (its synthesizer installed).
+	void WaitForBank();
+
+	// --- for SongPlayer ---
+	std::mutex& RenderMutex() { return fRenderMutex; }
+	// Under the render lock: the synthesizer, null while the first bank loads.
+	FluidSynthesizer* Synth() { return fSynth.get(); }
+	// Under the render lock: makes `song` the one that sounds (the one before stops sounding).
+	void SetActiveLocked(const std::shared_ptr<SongPlayer>& song);
+	void ClearActiveLocked(const SongPlayer* song);
+	bool IsActiveLocked(const SongPlayer* song) const { return fActive.get() == song; }
+	// Output gain of the sounding song (its volume; 1 = unity).
+	void SetSongGain(float gain) { fSongGain.store(gain); }
+	// The delay between rendering a frame and hearing it, microseconds (0 offline).
+	uint64_t LatencyMicroseconds() const { return fLatency.load(); }
+	void WakeNotifier();
+
+	// --- audio thread ---
+	// Fills `frames` interleaved stereo float frames at the output rate.
+	void RenderOutput(float* interleaved, int frames);
+
+private:
+	struct LoadRequest {
+		std::string fBankPath;
+		SynthSettings fSettings;
+	};
+	void StartLoad(const LoadRequest& request);		// fStateMutex held
+	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);
+	ReverbSettings ReverbFor(BAEReverbType type) const;
+	SynthSettings SettingsFor(BAEQuality quality, BAETerpMode interpolation) const;
+	void OpenOutput();		// fStateMutex held
+	void CloseOutput();		// fStateMutex held
+	void RenderSynth(float* left, float* right, int frames);	// render lock held
+	void NotifierLoop();
+	void StopNotifier();
+
+	std::atomic<bool> fOpen { false };
+	std::atomic<bool> fOffline { false };
+	std::atomic<BAEQuality> fQuality { kBAEQuality44k };
+	std::atomic<BAEReverbType> fReverb { kBAEReverbAcousticLab };
+	std::atomic<uint32_t> fOutputRate { 44100 };
+	std::atomic<float> fSongGain { 1.0f };
+	std::atomic<uint64_t> fLatency { 0 };
+
+	std::mutex fStateMutex;
+	std::string fBankPath;
+	BAETerpMode fInterpolation { kBAETerpCubic };
+	int fMaxVoices { 56 };
+	bool fEngageAudio { true };
+	std::future<void> fPendingLoad;
+	std::unique_ptr<SdlAudioOutput> fOutput;
+
+	std::mutex fRenderMutex;
+	std::unique_ptr<FluidSynthesizer> fSynth;
+	std::shared_ptr<SongPlayer> fActive;
+	int fUpsample { 1 };			// output frames per synthesized frame (1 or 2)
+	bool fHavePending { false };	// upsampling: a synthesized frame whose second output is owed
+	float fPrevious[2] { 0, 0 };
+	float fPending[2] { 0, 0 };
+	std::vector<float> fLeft;
+	std::vector<float> fRight;
+	std::vector<float> fOfflineBuffer;	// offline: caller's thread only
+	uint32_t fOfflinePhase { 0 };			// offline: frames rendered since the last tick
+
+	std::mutex fNotifierMutex;
+	std::condition_variable fNotifierWake;
+	bool fNotifierQuit { false };
+	std::thread fNotifier;
+	std::shared_ptr<SongPlayer> fNotifySong;	// under fNotifierMutex
+};

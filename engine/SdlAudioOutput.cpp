@@ -1,0 +1,77 @@
+#include "engine/SdlAudioOutput.h"
+
+#include "engine/MixerCore.h"
+
+#include <SDL.h>
+
+#include <chrono>
+
+void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
+{
+	Close();
+	fRate = rate;
+	if (engageDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+		fSdlStarted = true;
+		SDL_AudioSpec wanted {};
+		wanted.freq = static_cast<int>(rate);
+		wanted.format = AUDIO_F32SYS;
+		wanted.channels = 2;
+		wanted.samples = kDeviceFrames;
+		wanted.callback = &SdlAudioOutput::DeviceCallback;
+		wanted.userdata = this;
+		SDL_AudioSpec obtained {};
+		fDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+		if (fDevice != 0) {
+			// One buffer plays while the next is rendered: a frame is heard about two buffers
+			// after the sequencer passed it.
+			fLatency = static_cast<uint64_t>(obtained.samples) * 2 * 1000000 / rate;
+			SDL_PauseAudioDevice(fDevice, 0);
+			return;
+		}
+		SDL_QuitSubSystem(SDL_INIT_AUDIO);
+		fSdlStarted = false;
+	}
+	fLatency = 0;
+	fClockQuit = false;
+	fClock = std::thread([this] { SilentClockLoop(); });
+}
+
+void SdlAudioOutput::Close()
+{
+	if (fDevice != 0) {
+		SDL_CloseAudioDevice(fDevice);	// waits for a callback in progress
+		fDevice = 0;
+	}
+	if (fSdlStarted) {
+		SDL_QuitSubSystem(SDL_INIT_AUDIO);
+		fSdlStarted = false;
+	}
+	if (fClock.joinable()) {
+		fClockQuit = true;
+		fClock.join();
+	}
+}
+
+void SdlAudioOutput::DeviceCallback(void* context, uint8_t* stream, int length)
+{
+	auto* output = static_cast<SdlAudioOutput*>(context);
+	output->fCore.RenderOutput(reinterpret_cast<float*>(stream), length / static_cast<int>(2 * sizeof(float)));
+}
+
+void SdlAudioOutput::SilentClockLoop()
+{
+	using Clock = std::chrono::steady_clock;
+	std::vector<float> scratch(static_cast<size_t>(kDeviceFrames) * 2);
+	const auto start = Clock::now();
+	uint64_t framesDone = 0;
+	while (!fClockQuit.load()) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+		const uint64_t framesDue = static_cast<uint64_t>(elapsed) * fRate / 1000000;
+		while (framesDone < framesDue && !fClockQuit.load()) {
+			const int frames = static_cast<int>(std::min<uint64_t>(framesDue - framesDone, kDeviceFrames));
+			fCore.RenderOutput(scratch.data(), frames);
+			framesDone += static_cast<uint64_t>(frames);
+		}
+	}
+}

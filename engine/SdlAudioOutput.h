@@ -1,0 +1,44 @@
+// Audio out: an SDL2 device playing stereo float frames pulled from MixerCore::RenderOutput on
+// SDL's audio thread. When no device opens (no sound server, a CI machine), a thread of our
+// own pulls the same frames at the pace of the real-time clock and discards them, so songs
+// still play, time and end in real time, silently.
+//
+// Threads: Open and Close on a caller's thread (MixerCore holds its state lock); the audio
+// thread (SDL's or the silent clock's) only calls RenderOutput. Close returns after the audio
+// thread has left RenderOutput for good.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class MixerCore;
+
+class SdlAudioOutput {
+public:
+	static constexpr int kDeviceFrames { 1024 };
+
+	explicit SdlAudioOutput(MixerCore& core) : fCore(core) {}
+	~SdlAudioOutput() { Close(); }
+
+	// Opens a device at `rate` (or, with `engageDevice` false or when none opens, the silent
+	// clock). Always succeeds; HasDevice says which.
+	void Open(uint32_t rate, bool engageDevice);
+	void Close();
+	bool HasDevice() const { return fDevice != 0; }
+	// Time from rendering a frame to hearing it, microseconds.
+	uint64_t LatencyMicroseconds() const { return fLatency; }
+
+private:
+	static void DeviceCallback(void* context, uint8_t* stream, int length);
+	void SilentClockLoop();
+
+	MixerCore& fCore;
+	uint32_t fDevice { 0 };
+	bool fSdlStarted { false };
+	uint32_t fRate { 44100 };
+	uint64_t fLatency { 0 };
+	std::atomic<bool> fClockQuit { false };
+	std::thread fClock;
+};
