@@ -1,0 +1,52 @@
+// The transport row's play button: a TransportButton that also shows the playback state
+// (stopped, playing or paused). A press moves the shown state ahead of the release, so the face
+// already says what the release will do; the window reports changes the button did not cause
+// with SetStopped, SetPlaying and SetPaused.
+//
+// Threads: the window's thread, with the window locked.
+#pragma once
+
+#include "transport/TransportButton.h"
+
+class PlayPauseButton : public TransportButton {
+public:
+	enum State : uint32 {
+		kStopped = 0,
+		kAboutToPlay = 1,
+		kPlaying = 2,
+		kAboutToPause = 3,
+		kPausedOn = 4,
+		kPausedOff = 5,
+	};
+
+	PlayPauseButton(HostRect frame, const char* name, const unsigned char* normalBits,
+		const unsigned char* pressedBits, const unsigned char* disabledBits,
+		const unsigned char* playingBits, const unsigned char* pressedPlayingBits,
+		const unsigned char* pausedBits, const unsigned char* pressedPausedBits,
+		HostMessage* invokeMessage, uint32 key, uint32 modifiers, uint32 resizingMode);
+
+	void SetStopped();
+	void SetPlaying();
+	void SetPaused();
+
+	uint32 State() const { return fState; }
+
+	uint32 ModeMask() const override;
+	const unsigned char* BitsForMask(uint32 mask) const override;
+
+protected:
+	void StartPressing() override;
+	void MouseCancelPressing() override;
+	void DonePressing() override;
+	void DrawSign(HostRect inner, HostColor ink) override;
+
+private:
+	void _SetState(uint32 state);
+
+	const unsigned char* fPlayingBits;
+	const unsigned char* fPressedPlayingBits;
+	const unsigned char* fPausedBits;
+	const unsigned char* fPressedPausedBits;
+	uint32 fState { kStopped };
+	bigtime_t fLastStateChange { 0 };
+};
