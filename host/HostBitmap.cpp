@@ -1,4 +1,5 @@
 #include "host/HostBitmap.h"
+#include "host/HostView.h"
 
 #include <cmath>
 #include <cstring>
@@ -118,4 +119,65 @@ status_t HostBitmap::SetBits(const void* data, int32 length, int32 offset, host_
 		position += sourceBpp;
 	}
 	return HOST_OK;
+}
+
+// Offscreen drawing.
+
+void HostBitmap::AddChild(HostView* view)
+{
+	if (view == nullptr || !fAcceptsViews || fStatus != HOST_OK)
+		return;
+	if (fRootView == nullptr) {
+		// The root's scrolling offset puts the bitmap's left-top at pixel (0, 0).
+		fRootView = std::make_unique<HostView>(HostRect(0, 0, fBounds.Width(), fBounds.Height()), "",
+			HOST_FOLLOW_ALL_SIDES, 0);
+		fRootView->fScroll = fBounds.LeftTop();
+		fRootView->fViewColor = HOST_TRANSPARENT_COLOR;
+		fRootView->_Attach(nullptr, this);
+	}
+	fRootView->AddChild(view);
+}
+
+bool HostBitmap::RemoveChild(HostView* view)
+{
+	return fRootView != nullptr && fRootView->RemoveChild(view);
+}
+
+int32 HostBitmap::CountChildren() const
+{
+	return fRootView != nullptr ? fRootView->CountChildren() : 0;
+}
+
+HostView* HostBitmap::ChildAt(int32 index) const
+{
+	return fRootView != nullptr ? fRootView->ChildAt(index) : nullptr;
+}
+
+HostView* HostBitmap::FindView(const char* name) const
+{
+	if (fRootView == nullptr || name == nullptr || *name == '\0')
+		return nullptr;
+	return fRootView->FindView(name);
+}
+
+bool HostBitmap::Lock()
+{
+	fLock.lock();
+	fLockOwner.store(std::this_thread::get_id());
+	fLockCount++;
+	return true;
+}
+
+void HostBitmap::Unlock()
+{
+	if (!IsLocked())
+		return;
+	if (--fLockCount == 0)
+		fLockOwner.store(std::thread::id());
+	fLock.unlock();
+}
+
+bool HostBitmap::IsLocked() const
+{
+	return fLockOwner.load() == std::this_thread::get_id();
 }

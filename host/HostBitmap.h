@@ -5,11 +5,16 @@
 // InitCheck() reports why.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "host/HostColorSpace.h"
 #include "host/HostRect.h"
 #include "host/HostStatus.h"
+
+class HostView;
 
 class HostBitmap {
 public:
@@ -43,6 +48,19 @@ public:
 	// Bytes per row of a bitmap `width` pixels wide in the colour space.
 	static int32 BytesPerRowFor(host_color_space space, int32 width);
 
+	// Offscreen drawing. A bitmap made to accept views draws the views added to it into its own
+	// pixels (in the bitmap's coordinates), whenever they draw; it owns them and deletes them
+	// with itself. Lock around drawing when other threads may touch the bitmap. AddChild does
+	// nothing for a bitmap that does not accept views.
+	void AddChild(HostView* view);
+	bool RemoveChild(HostView* view);
+	int32 CountChildren() const;
+	HostView* ChildAt(int32 index) const;
+	HostView* FindView(const char* name) const;
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+
 private:
 	HostRect fBounds;
 	host_color_space fColorSpace { HOST_NO_COLOR_SPACE };
@@ -54,5 +72,9 @@ private:
 	std::unique_ptr<uint8[]> fBits;
 	bool fAcceptsViews { false };
 
-	// Offscreen drawing (child views, lock) is added below by the view layer.
+	// Offscreen drawing: the views' root (made on the first AddChild) and the bitmap's lock.
+	std::unique_ptr<HostView> fRootView;
+	std::recursive_mutex fLock;
+	std::atomic<std::thread::id> fLockOwner {};
+	int32 fLockCount { 0 };
 };

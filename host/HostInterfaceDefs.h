@@ -3,27 +3,21 @@
 // window looks, feels and flags, border styles and alignments.
 #pragma once
 
+#include "host/HostAppDefs.h"
 #include "host/HostColor.h"
 #include "host/HostStatus.h"
 
-// Input messages that the display back ends post to a window. Mouse messages carry "where"
-// (HostPoint, window coordinates), "buttons" (int32), "modifiers" (int32), "when" (int64) and,
-// for mouse-down, "clicks" (int32); the wheel carries "wheel_delta_y" (float, lines, positive
-// downwards). Key messages carry "modifiers", "raw_char" (int32, the character without
-// modifiers applied), "byte" (int8, the character with them), "key" (int32, the physical
-// key code) and "when".
-enum : uint32 {
-	HOST_MOUSE_DOWN = '_MDN',
-	HOST_MOUSE_UP = '_MUP',
-	HOST_MOUSE_MOVED = '_MMV',
-	HOST_MOUSE_WHEEL_CHANGED = '_MWC',
-	HOST_KEY_DOWN = '_KYD',
-	HOST_KEY_UP = '_KYU',
-	HOST_SIMPLE_DATA = 'DATA',
-	HOST_WINDOW_ACTIVATED = '_ACT',
-	HOST_VALUE_CHANGED = '_VCH',
-};
-
+// Input messages (HOST_MOUSE_DOWN '_MDN', HOST_MOUSE_UP '_MUP', HOST_MOUSE_MOVED '_MMV',
+// HOST_MOUSE_WHEEL_CHANGED '_MWC', HOST_KEY_DOWN '_KYD', HOST_KEY_UP '_KYU', HOST_SIMPLE_DATA
+// 'DATA', HOST_WINDOW_ACTIVATED, HOST_WINDOW_RESIZED, HOST_WINDOW_MOVED) are the platform's
+// command codes of host/HostAppDefs.h. Fields the display back ends put in them:
+//   mouse: "where" (HostPoint, window coordinates), "buttons" (int32), "modifiers" (int32),
+//          "when" (int64), and for mouse-down "clicks" (int32); the wheel: "wheel_delta_y"
+//          (float, lines, positive downwards);
+//   keys:  "modifiers", "raw_char" (int32, the character without modifiers applied), "byte"
+//          (int8, the character with them), "key" (int32, the physical key code), "when";
+//   drops: "refs" (entry references), "where";
+//   window: "active" (bool); "width", "height" (float); "where" (HostPoint, screen).
 // Modifier bits of "modifiers". Ctrl is the command key; Alt is option; Super is control.
 enum : uint32 {
 	HOST_SHIFT_KEY = 0x00000001,

@@ -29,6 +29,7 @@ public:
 
 	void Set(const HostRect& rect);
 	void MakeEmpty();
+	void Swap(HostRegion& other) { fRects.swap(other.fRects); }
 
 	int32 CountRects() const { return static_cast<int32>(fRects.size()); }
 	// The rectangle at the index; an invalid rectangle for an index out of range.
