@@ -221,11 +221,17 @@ void HostWindow::_HandleMouse(HostMessage* message)
 	bool posted = message->FindInt64(kTokenField, &token) == HOST_OK;
 	{
 		std::lock_guard lock(fInputLock);
-		if (message->what == HOST_MOUSE_MOVED && posted && uint64(token) == fPendingMove) {
+		if (message->what == HOST_MOUSE_MOVED && posted) {
 			// The newest position of a coalesced drag.
-			where = fPostedWhere;
-			buttons = fPostedButtons;
-			fPendingMove = 0;
+			auto queued = std::find_if(fQueuedMoves.begin(), fQueuedMoves.end(),
+				[&](const QueuedMove& move) { return move.token == uint64(token); });
+			if (queued != fQueuedMoves.end()) {
+				where = queued->where;
+				buttons = queued->buttons;
+				fQueuedMoves.erase(queued);
+			}
+			if (fPendingMove == uint64(token))
+				fPendingMove = 0;
 		}
 		if (!posted) {
 			fPostedWhere = where;
@@ -242,6 +248,7 @@ void HostWindow::_HandleMouse(HostMessage* message)
 		case HOST_MOUSE_DOWN:
 			// The pressed view keeps the pointer until the release.
 			fCaptureView = hit;
+			fMouseView = hit;
 			if (hit != nullptr)
 				hit->MouseDown(hit->ConvertFromWindow(where));
 			break;
@@ -692,20 +699,31 @@ status_t HostWindow::PostInput(const HostMessage& message)
 		fPostedWhere = where;
 		fPostedButtons = static_cast<uint32>(message.GetInt32("buttons", 0));
 	}
-	if (message.what == HOST_MOUSE_MOVED && fPendingMove != 0)
-		return HOST_OK; // the queued move will carry this position
+	if (message.what == HOST_MOUSE_MOVED && fPendingMove != 0) {
+		// The queued move will carry this position.
+		for (QueuedMove& move : fQueuedMoves) {
+			if (move.token == fPendingMove) {
+				move.where = fPostedWhere;
+				move.buttons = fPostedButtons;
+			}
+		}
+		return HOST_OK;
+	}
 	uint64 token = fNextToken++;
 	copy.AddInt64(kTokenField, static_cast<int64>(token));
-	if (message.what == HOST_MOUSE_MOVED)
+	if (message.what == HOST_MOUSE_MOVED) {
 		fPendingMove = token;
-	else
+		fQueuedMoves.push_back({ token, fPostedWhere, fPostedButtons });
+	} else {
 		fPendingMove = 0; // later moves must come after this event, not merge into an earlier one
+	}
 	lock.unlock();
 	status_t status = PostMessage(&copy);
 	if (status != HOST_OK && message.what == HOST_MOUSE_MOVED) {
 		std::lock_guard relock(fInputLock);
 		if (fPendingMove == token)
 			fPendingMove = 0;
+		std::erase_if(fQueuedMoves, [&](const QueuedMove& move) { return move.token == token; });
 	}
 	return status;
 }

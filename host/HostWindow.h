@@ -171,6 +171,12 @@ private:
 	HostPoint fPostedWhere;
 	uint32 fPostedButtons { 0 };
 	uint64 fPendingMove { 0 };      // token of the queued move that later moves update, or 0
+	struct QueuedMove {
+		uint64 token;
+		HostPoint where;
+		uint32 buttons;
+	};
+	std::vector<QueuedMove> fQueuedMoves; // newest position of each queued move
 	uint64 fNextToken { 1 };
 	bool fRedrawPosted { false };
 	std::vector<std::shared_ptr<Waiter>> fWaiters;

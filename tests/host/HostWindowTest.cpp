@@ -1,0 +1,307 @@
+// Windows on the headless back end: event routing, filters, shortcuts, resizing modes,
+// coalesced redraws and drags, and views or windows that go away while others wait.
+// test-label: concurrency
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/HostKernel.h"
+#include "host/HostMessageFilter.h"
+#include "host/HostScreen.h"
+#include "host/HostSnapshot.h"
+#include "support/UiTestSupport.h"
+
+using namespace ui_test;
+
+namespace {
+
+class RecordingWindow : public HostWindow {
+public:
+	RecordingWindow()
+		:
+		HostWindow(HostRect(0, 0, 99, 59), "rec", HOST_TITLED_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
+	void MessageReceived(HostMessage* message) override
+	{
+		received.push_back(message->what);
+		HostWindow::MessageReceived(message);
+	}
+	std::vector<uint32> received;
+};
+
+class KeySkipper : public HostMessageFilter {
+public:
+	explicit KeySkipper(int32 key) : HostMessageFilter(HOST_ANY_DELIVERY, HOST_ANY_SOURCE), fKey(key) {}
+	filter_result Filter(HostMessage* message, HostHandler**) override
+	{
+		seen++;
+		if ((message->what == HOST_KEY_DOWN || message->what == HOST_KEY_UP)
+			&& message->GetInt32("raw_char", 0) == fKey)
+			return HOST_SKIP_MESSAGE;
+		return HOST_DISPATCH_MESSAGE;
+	}
+	int32 seen { 0 };
+
+private:
+	int32 fKey;
+};
+
+struct Fixture : testing::Test {
+	void SetUp() override
+	{
+		window = OpenWindow(99, 59);
+		ASSERT_TRUE(window->Lock());
+		left = new ProbeView(HostRect(0, 0, 19, 19), "left");
+		right = new ProbeView(HostRect(40, 0, 59, 19), "right");
+		window->AddChild(left);
+		window->AddChild(right);
+		window->Unlock();
+		Settle(window);
+	}
+	void TearDown() override { Close(window); }
+
+	HostWindow* window { nullptr };
+	ProbeView* left { nullptr };
+	ProbeView* right { nullptr };
+};
+
+TEST_F(Fixture, PressedViewKeepsThePointerUntilRelease)
+{
+	left->onMouseDown = [](ProbeView* v, HostPoint) { v->SetMouseEventMask(HOST_POINTER_EVENTS, HOST_LOCK_WINDOW_FOCUS); };
+	window->PostAndWait(Mouse(HOST_MOUSE_DOWN, 5, 5, 1));
+	window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 45, 5, 1));
+	window->PostAndWait(Mouse(HOST_MOUSE_UP, 50, 6, 0));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(left->events, (std::vector<std::string> { "down 5,5", "exited 45,5", "up 50,6" }));
+	EXPECT_TRUE(right->events.empty());
+	window->Unlock();
+	// After the release the pointer belongs to whatever lies under it again.
+	window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 46, 7, 0));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(right->events, (std::vector<std::string> { "entered 6,7" }));
+	window->Unlock();
+}
+
+TEST_F(Fixture, MovesReportEnteringAndLeavingViews)
+{
+	window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 2, 2, 0));
+	window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 3, 2, 0));
+	window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 30, 2, 0));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(left->events, (std::vector<std::string> { "entered 2,2", "inside 3,2", "exited 30,2" }));
+	window->Unlock();
+}
+
+TEST_F(Fixture, KeysPassCommonFiltersThenShortcutsThenTheFocusView)
+{
+	auto* skipper = new KeySkipper(' ');
+	ASSERT_TRUE(window->Lock());
+	window->AddCommonFilter(skipper);
+	left->MakeFocus();
+	window->Unlock();
+	window->PostAndWait(Key(HOST_KEY_DOWN, ' ', 0));
+	window->PostAndWait(Key(HOST_KEY_DOWN, 'x', 0));
+	window->PostAndWait(Key(HOST_KEY_DOWN, 'x', HOST_COMMAND_KEY)); // no shortcut: to the view
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(left->events, (std::vector<std::string> { "key x", "key x" }));
+	EXPECT_GE(skipper->seen, 3);
+	window->Unlock();
+}
+
+TEST(WindowShortcutTest, CommandKeysSendTheShortcutMessage)
+{
+	auto* window = new RecordingWindow;
+	window->AddShortcut('a', 0, new HostMessage('abou'));
+	window->AddShortcut(HOST_UP_ARROW, 0, new HostMessage('prev'));
+	window->Show();
+	window->PostAndWait(Key(HOST_KEY_DOWN, 'A', HOST_COMMAND_KEY | HOST_CAPS_LOCK));
+	window->PostAndWait(Key(HOST_KEY_DOWN, 'a', HOST_COMMAND_KEY | HOST_SHIFT_KEY)); // other modifiers
+	window->PostAndWait(Key(HOST_KEY_DOWN, 'a', 0));                                  // no command key
+	window->PostAndWait(Key(HOST_KEY_DOWN, HOST_UP_ARROW, HOST_COMMAND_KEY));
+	Settle(window);
+	ASSERT_TRUE(window->Lock());
+	std::vector<uint32> shortcuts;
+	for (uint32 what : window->received) {
+		if (what == 'abou' || what == 'prev')
+			shortcuts.push_back(what);
+	}
+	EXPECT_EQ(shortcuts, (std::vector<uint32> { 'abou', 'prev' }));
+	window->Quit();
+}
+
+TEST(WindowDropTest, DroppedFilesReachTheWindowAsData)
+{
+	auto* window = new RecordingWindow;
+	ASSERT_TRUE(window->Lock());
+	window->AddChild(new ProbeView(HostRect(0, 0, 50, 50), "under"));
+	window->Unlock();
+	window->Show();
+	HostMessage drop(HOST_SIMPLE_DATA);
+	drop.AddPoint("where", HostPoint(10, 10));
+	HostEntryRef ref;
+	drop.AddRef("refs", &ref);
+	window->PostAndWait(drop);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_NE(std::find(window->received.begin(), window->received.end(), HOST_SIMPLE_DATA), window->received.end());
+	window->Quit();
+}
+
+TEST(WindowResizeTest, ViewsFollowTheSidesTheirModesName)
+{
+	HostWindow* window = OpenWindow(99, 99);
+	ASSERT_TRUE(window->Lock());
+	struct Case {
+		uint32 mode;
+		HostRect frame;
+		HostRect expected; // after the window grows by 20 x 10
+	} cases[] = {
+		{ HOST_FOLLOW_LEFT_TOP, HostRect(10, 10, 20, 20), HostRect(10, 10, 20, 20) },
+		{ HOST_FOLLOW_ALL_SIDES, HostRect(10, 10, 20, 20), HostRect(10, 10, 40, 30) },
+		{ HOST_FOLLOW_LEFT_RIGHT | HOST_FOLLOW_TOP, HostRect(10, 10, 20, 20), HostRect(10, 10, 40, 20) },
+		{ HOST_FOLLOW_LEFT_RIGHT | HOST_FOLLOW_BOTTOM, HostRect(10, 80, 20, 90), HostRect(10, 90, 40, 100) },
+		{ HOST_FOLLOW_RIGHT | HOST_FOLLOW_TOP_BOTTOM, HostRect(80, 10, 90, 20), HostRect(100, 10, 110, 30) },
+		{ HOST_FOLLOW_H_CENTER_ONLY | HOST_FOLLOW_V_CENTER_ONLY, HostRect(40, 40, 50, 50), HostRect(50, 45, 60, 55) },
+	};
+	std::vector<ProbeView*> views;
+	for (const Case& c : cases) {
+		views.push_back(new ProbeView(c.frame, "v", c.mode));
+		window->AddChild(views.back());
+	}
+	window->ResizeBy(20, 10);
+	for (size_t i = 0; i < views.size(); i++) {
+		HostRect f = views[i]->Frame();
+		HostRect e = cases[i].expected;
+		EXPECT_EQ(f, e) << "case " << i << ": " << f.left << "," << f.top << "," << f.right << "," << f.bottom;
+	}
+	// Views that changed size heard about it.
+	EXPECT_EQ(views[1]->events.back(), "resized 30,20");
+	// Size limits hold.
+	window->SetSizeLimits(99, 500, 99, 500);
+	window->ResizeTo(10, 10);
+	EXPECT_EQ(window->Bounds(), HostRect(0, 0, 99, 99));
+	window->Unlock();
+	Close(window);
+}
+
+TEST(WindowCentreTest, CentringUsesTheMainScreen)
+{
+	HostWindow* window = OpenWindow(284, 240);
+	ASSERT_TRUE(window->Lock());
+	window->CenterOnScreen();
+	HostRect screen = HostScreen().Frame();
+	EXPECT_EQ(window->Frame().left, (screen.Width() - 284) * 0.5f);
+	EXPECT_EQ(window->Frame().top, (screen.Height() - 240) * 0.5f);
+	window->Unlock();
+	Close(window);
+}
+
+TEST_F(Fixture, DragQueuesAtMostOneMoveAndGetMouseSeesTheNewest)
+{
+	// With the window busy (locked here), a drag of 200 moves leaves one move queued.
+	window->PostAndWait(Mouse(HOST_MOUSE_DOWN, 5, 5, 1));
+	ASSERT_TRUE(window->Lock());
+	int32 before = window->CountQueuedMessages();
+	for (int i = 0; i < 200; i++)
+		window->PostInput(Mouse(HOST_MOUSE_MOVED, float(5 + i % 50), 6, 1));
+	EXPECT_LE(window->CountQueuedMessages() - before, 1);
+	HostPoint where;
+	uint32 buttons = 0;
+	left->GetMouse(&where, &buttons);
+	EXPECT_EQ(where, HostPoint(54, 6));
+	EXPECT_EQ(buttons, 1u);
+	window->Unlock();
+	window->PostAndWait(Mouse(HOST_MOUSE_UP, 54, 6, 0));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(left->events, (std::vector<std::string> { "down 5,5", "exited 54,6", "up 54,6" }));
+	window->Unlock();
+}
+
+TEST_F(Fixture, InvalidationsFromOtherThreadsCoalesceIntoOneRedraw)
+{
+	ASSERT_TRUE(window->Lock());
+	int32 draws = left->draws;
+	for (int i = 0; i < 100; i++)
+		left->Invalidate(HostRect(i % 10, 0, i % 10, 0));
+	EXPECT_EQ(window->PendingRedraws(), 1);
+	window->Unlock();
+	Settle(window);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(left->draws, draws + 1);
+	EXPECT_EQ(right->draws, 1); // only the invalid area was redrawn
+	window->Unlock();
+}
+
+TEST_F(Fixture, ViewRemovedWhileAMessageForItIsQueued)
+{
+	ASSERT_TRUE(window->Lock());
+	HostMessage message('ping');
+	window->PostMessage(&message, left);
+	window->PostInput(Mouse(HOST_MOUSE_DOWN, 5, 5, 1));
+	left->RemoveSelf();
+	delete left;
+	left = nullptr;
+	window->Unlock();
+	window->PostAndWait(Mouse(HOST_MOUSE_UP, 5, 5, 0));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->FindView("left"), nullptr);
+	window->Unlock();
+}
+
+TEST(WindowQuitTest, ThreadsWaitingForTheLockFailWhenTheWindowCloses)
+{
+	HostWindow* window = OpenWindow(50, 50);
+	ASSERT_TRUE(window->Lock());
+	std::atomic<int> failed { 0 };
+	std::vector<std::thread> waiters;
+	for (int i = 0; i < 3; i++)
+		waiters.emplace_back([&] {
+			if (!window->Lock())
+				failed++;
+			else
+				window->Unlock();
+		});
+	snooze(50000);
+	window->Quit();
+	for (auto& t : waiters)
+		t.join();
+	EXPECT_EQ(failed.load(), 3);
+}
+
+TEST(WindowQuitTest, WaitersOfAClosingWindowWakeUp)
+{
+	HostWindow* window = OpenWindow(50, 50);
+	std::thread closer([&] {
+		snooze(20000);
+		window->Quit();
+	});
+	// Either handled before the close, or woken by it: never a hang.
+	for (int i = 0; i < 50; i++) {
+		status_t status = window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 1, 1, 0), 2000000);
+		if (status != HOST_OK)
+			break;
+	}
+	closer.join();
+}
+
+TEST(WindowSnapshotTest, SnapshotIsTheWindowsPixels)
+{
+	HostWindow* window = OpenWindow(19, 9);
+	ASSERT_TRUE(window->Lock());
+	auto* view = new ProbeView(HostRect(0, 0, 19, 9));
+	view->SetViewColor(10, 20, 30);
+	window->AddChild(view);
+	window->Unlock();
+	Settle(window);
+	std::string path = testing::TempDir() + "/snapshot.png";
+	ASSERT_EQ(window->WriteSnapshot(path.c_str()), HOST_OK);
+	std::unique_ptr<HostBitmap> read(host_read_png(path.c_str()));
+	ASSERT_NE(read, nullptr);
+	EXPECT_EQ(read->Bounds(), HostRect(0, 0, 19, 9));
+	const uint8* p = static_cast<const uint8*>(read->Bits());
+	EXPECT_EQ(Rgb(HostColor { p[2], p[1], p[0], 255 }), "10,20,30");
+	Close(window);
+}
+
+} // namespace
