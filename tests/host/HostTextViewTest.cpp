@@ -1,0 +1,211 @@
+// The text view's geometry and marking: lines and offsets, regions of ranges, centred lines,
+// appended inserts, styled runs, a highlight that a redraw restores, and least-distance
+// scrolling with the scroll bar following.
+#include <gtest/gtest.h>
+
+#include "host/HostScrollView.h"
+#include "host/HostTextView.h"
+#include "support/UiTestSupport.h"
+
+using namespace ui_test;
+
+namespace {
+
+HostTextView* MakeView(HostRect frame = HostRect(0, 0, 199, 99))
+{
+	HostRect text = frame.OffsetToCopy(0, 0);
+	auto* view = new HostTextView(frame, "text", text, HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW);
+	view->SetStylable(true);
+	view->SetWordWrap(false);
+	view->MakeEditable(false);
+	view->MakeSelectable(false);
+	return view;
+}
+
+TEST(TextViewTest, LinesAndOffsets)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	view->SetText("one\ntwo\n\nfour");
+	const int32 length = view->TextLength();
+	ASSERT_EQ(length, 13);
+	EXPECT_EQ(view->CountLines(), 4);
+	struct { int32 line, offset; } starts[] = { { 0, 0 }, { 1, 4 }, { 2, 8 }, { 3, 9 }, { 4, 13 }, { 9, 13 }, { -1, 0 } };
+	for (auto c : starts)
+		EXPECT_EQ(view->OffsetAt(c.line), c.offset) << "line " << c.line;
+	struct { int32 offset, line; } lines[] = { { 0, 0 }, { 3, 0 }, { 4, 1 }, { 8, 2 }, { 9, 3 }, { 13, 3 }, { 99, 3 }, { -5, 0 } };
+	for (auto c : lines)
+		EXPECT_EQ(view->LineAt(c.offset), c.line) << "offset " << c.offset;
+	view->SetText("");
+	EXPECT_EQ(view->CountLines(), 1);
+	view->SetText("end\n");
+	EXPECT_EQ(view->CountLines(), 2);
+}
+
+TEST(TextViewTest, InsertsAppendAfterThePreviousInsert)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	view->SetText("");
+	view->Insert("ab");
+	view->Insert("cd\n");
+	view->Insert("ef", 1);
+	EXPECT_STREQ(view->Text(), "abcd\ne");
+	view->SetText("xy");
+	view->Insert("z");
+	EXPECT_STREQ(view->Text(), "xyz");
+	// Bytes of the upper half are text like any other.
+	view->Insert("\xe9\xff\x80");
+	EXPECT_EQ(view->TextLength(), 6);
+	EXPECT_EQ(view->CountLines(), 1);
+}
+
+TEST(TextViewTest, StyledRunsKeepTheirColours)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	const HostColor red { 255, 0, 0, 0 }, grey { 200, 200, 200, 0 };
+	HostFont big = *host_plain_font;
+	big.SetSize(18);
+	view->SetFontAndColor(&big, HOST_FONT_ALL);
+	view->SetFontAndColor(nullptr, 0, &red);
+	view->Insert("red ");
+	view->SetFontAndColor(host_plain_font, 0, &grey); // mask 0: the font stays
+	view->Insert("grey");
+	HostFont font;
+	HostColor color;
+	view->GetFontAndColor(1, &font, &color);
+	EXPECT_EQ(Rgb(color), Rgb(red));
+	EXPECT_EQ(font.Size(), 18);
+	view->GetFontAndColor(5, &font, &color);
+	EXPECT_EQ(Rgb(color), Rgb(grey));
+	EXPECT_EQ(font.Size(), 18);
+}
+
+TEST(TextViewTest, RegionOfARangeLiesOnItsLineAndIsEmptyForEmptyRanges)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	view->SetAlignment(HOST_ALIGN_CENTER);
+	view->SetText("first line\nsecond");
+	HostRegion region;
+	view->GetTextRegion(11, 14, &region); // "sec"
+	ASSERT_EQ(region.CountRects(), 1);
+	HostRect r = region.RectAt(0);
+	float height = 0;
+	HostPoint start = view->PointAt(11, &height);
+	EXPECT_EQ(r.left, start.x);
+	EXPECT_EQ(r.top, start.y);
+	EXPECT_EQ(r.bottom, start.y + height - 1);
+	EXPECT_EQ(r.right, view->PointAt(14).x - 1);
+	EXPECT_EQ(start.y, view->LineHeight(0));
+	// Centred: the line's middle is the text rectangle's middle.
+	float width = view->LineWidth(1);
+	EXPECT_NEAR(start.x + width / 2, 100, 1);
+	for (auto range : { std::pair { -1, -1 }, std::pair { 3, 3 }, std::pair { 5, 2 }, std::pair { 40, 50 } }) {
+		view->GetTextRegion(range.first, range.second, &region);
+		EXPECT_EQ(region.CountRects(), 0) << range.first << "," << range.second;
+	}
+}
+
+// Re-marks its range after each redraw, as a karaoke view does.
+class MarkingView : public HostTextView {
+public:
+	MarkingView() : HostTextView(HostRect(0, 0, 199, 59), "mark", HostRect(0, 0, 199, 59), HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW) {}
+	void Draw(HostRect update) override
+	{
+		HostTextView::Draw(update);
+		Highlight(markStart, markEnd);
+	}
+	int32 markStart { 0 };
+	int32 markEnd { 0 };
+};
+
+TEST(TextViewTest, HighlightInvertsAndSurvivesARedraw)
+{
+	HostWindow* window = OpenWindow(199, 59);
+	ASSERT_TRUE(window->Lock());
+	auto* view = new MarkingView;
+	view->SetText("abc def");
+	window->AddChild(view);
+	window->Unlock();
+	Settle(window);
+	ASSERT_TRUE(window->Lock());
+	HostRegion region;
+	view->GetTextRegion(4, 7, &region);
+	HostRect mark = region.RectAt(0);
+	int32 x = int32(mark.left), y = int32(mark.top);
+	window->Unlock();
+	EXPECT_EQ(Rgb(window->PixelAt(x, y)), "255,255,255");
+	ASSERT_TRUE(window->Lock());
+	view->markStart = 4;
+	view->markEnd = 7;
+	view->Highlight(4, 7); // at once, outside Draw
+	window->Unlock();
+	Settle(window);
+	EXPECT_EQ(Rgb(window->PixelAt(x, y)), "0,0,0");
+	ASSERT_TRUE(window->Lock());
+	view->Invalidate();
+	window->Unlock();
+	Settle(window);
+	EXPECT_EQ(Rgb(window->PixelAt(x, y)), "0,0,0");
+	EXPECT_EQ(Rgb(window->PixelAt(int32(mark.right) + 3, y)), "255,255,255");
+	Close(window);
+}
+
+TEST(TextViewTest, ScrollingToTheNextLineMovesTheLeastDistance)
+{
+	HostWindow* window = OpenWindow(220, 120);
+	ASSERT_TRUE(window->Lock());
+	HostTextView* view = MakeView(HostRect(10, 10, 150, 49));
+	auto* scroll = new HostScrollView("scroll", view, HOST_FOLLOW_ALL_SIDES, 0, false, true);
+	window->AddChild(scroll);
+	for (int i = 0; i < 20; i++)
+		view->Insert(("line " + std::to_string(i) + "\n").c_str());
+	const float lineHeight = view->LineHeight(0);
+	ASSERT_GT(lineHeight, 0);
+	const float visible = view->Bounds().Height() + 1;
+	view->ScrollToOffset(view->OffsetAt(0));
+	EXPECT_EQ(view->Bounds().top, 0);
+	view->ScrollToOffset(view->OffsetAt(5));
+	// Line 5's bottom is now the last visible row.
+	EXPECT_EQ(view->Bounds().bottom, 6 * lineHeight - 1);
+	EXPECT_EQ(scroll->ScrollBar(HOST_VERTICAL)->Value(), view->Bounds().top);
+	view->ScrollToOffset(view->OffsetAt(4)); // already visible: no move
+	EXPECT_EQ(view->Bounds().bottom, 6 * lineHeight - 1);
+	view->ScrollToOffset(view->OffsetAt(1));
+	EXPECT_EQ(view->Bounds().top, lineHeight);
+	view->ScrollToOffset(view->TextLength());
+	EXPECT_EQ(view->Bounds().bottom, view->TextHeight(0, view->CountLines() - 1) - 1);
+	EXPECT_GT(visible, lineHeight);
+	// The wheel scrolls through the scroll bar.
+	float before = view->Bounds().top;
+	window->Unlock();
+	HostMessage wheel(HOST_MOUSE_WHEEL_CHANGED);
+	wheel.AddPoint("where", HostPoint(30, 20));
+	wheel.AddFloat("wheel_delta_y", -1);
+	window->PostAndWait(wheel);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_LT(view->Bounds().top, before);
+	window->Unlock();
+	Close(window);
+}
+
+TEST(TextViewTest, TextRectKeepsItsOriginAndCentresOnTheNewWidth)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	view->SetAlignment(HOST_ALIGN_CENTER);
+	view->SetText("centred");
+	float before = view->PointAt(0).x;
+	view->SetTextRect(HostRect(0, 0, 299, 99));
+	EXPECT_NEAR(view->PointAt(0).x - before, 50, 1);
+}
+
+TEST(TextViewTest, LongAppendedTextStaysCheap)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	std::string line(60, 'x');
+	line += '\n';
+	for (int i = 0; i < 20000; i++)
+		view->Insert(line.c_str());
+	EXPECT_EQ(view->CountLines(), 20001);
+	EXPECT_EQ(view->OffsetAt(12345), 12345 * 61);
+}
+
+} // namespace
