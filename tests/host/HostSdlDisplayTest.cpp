@@ -1,0 +1,142 @@
+// The desktop back end shows exactly what the views drew: a real SDL2 window (under Xvfb when
+// the suite runs headless) read back from the X server must equal the window's own frame.
+// Skipped when there is no display to open.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <set>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "host/HostBox.h"
+#include "host/HostKernel.h"
+#include "host/HostSdlDisplay.h"
+#include "host/HostSnapshot.h"
+#include "host/HostTextView.h"
+#include "support/UiTestSupport.h"
+
+using namespace ui_test;
+
+namespace {
+
+// Xlib through dlopen, so the test needs no link-time X11 dependency.
+struct Xlib {
+	Xlib()
+	{
+		library = dlopen("libX11.so.6", RTLD_NOW);
+		if (library == nullptr)
+			return;
+		openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+		closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+		getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+			dlsym(library, "XGetImage"));
+		sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(library, "XSync"));
+	}
+	~Xlib()
+	{
+		if (library != nullptr)
+			dlclose(library);
+	}
+	bool Ready() const { return openDisplay && closeDisplay && getImage && sync; }
+
+	void* library { nullptr };
+	Display* (*openDisplay)(const char*) { nullptr };
+	int (*closeDisplay)(Display*) { nullptr };
+	XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) { nullptr };
+	int (*sync)(Display*, Bool) { nullptr };
+};
+
+TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
+{
+	if (getenv("DISPLAY") == nullptr)
+		GTEST_SKIP() << "no X display";
+	Xlib xlib;
+	if (!xlib.Ready())
+		GTEST_SKIP() << "no libX11";
+	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
+	if (display == nullptr)
+		GTEST_SKIP() << "SDL cannot open the display";
+
+	auto* window = new HostWindow(HostRect(40, 50, 199, 129), "sdl", HOST_TITLED_WINDOW_LOOK,
+		HOST_NORMAL_WINDOW_FEEL, 0);
+	ASSERT_TRUE(window->Lock());
+	auto* box = new HostBox(HostRect(-1, -1, 200, 80), nullptr, HOST_FOLLOW_ALL_SIDES);
+	window->AddChild(box);
+	auto* shapes = new ProbeView(HostRect(10, 10, 70, 70));
+	shapes->SetViewColor(240, 240, 200);
+	shapes->onDraw = [](ProbeView* v, HostRect) {
+		v->SetHighColor(200, 30, 30);
+		v->FillTriangle(HostPoint(2, 2), HostPoint(50, 10), HostPoint(10, 55));
+		v->SetHighColor(20, 20, 160);
+		v->SetLowColor(250, 250, 250);
+		v->FillRect(HostRect(30, 30, 58, 58), HOST_MIXED_COLORS);
+	};
+	box->AddChild(shapes);
+	auto* text = new HostTextView(HostRect(80, 10, 190, 70), "text", HostRect(0, 0, 110, 60), HOST_FOLLOW_ALL_SIDES,
+		HOST_WILL_DRAW);
+	text->SetAlignment(HOST_ALIGN_CENTER);
+	text->SetText("Gr\xfc\xdf" "e\nSong");
+	box->AddChild(text);
+	text->Highlight(0, 3);
+	window->Unlock();
+	window->Show();
+
+	// Let the window map and receive its frame.
+	SDL_Window* native = nullptr;
+	for (int i = 0; i < 100 && native == nullptr; i++) {
+		display->Pump(20);
+		native = display->NativeWindow(window);
+	}
+	ASSERT_NE(native, nullptr);
+	Settle(window);
+	for (int i = 0; i < 20; i++)
+		display->Pump(10);
+	Settle(window);
+	for (int i = 0; i < 5; i++)
+		display->Pump(10);
+
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	ASSERT_TRUE(SDL_GetWindowWMInfo(native, &info));
+	if (info.subsystem != SDL_SYSWM_X11)
+		GTEST_SKIP() << "not an X11 window";
+	Display* x = xlib.openDisplay(nullptr);
+	ASSERT_NE(x, nullptr);
+	xlib.sync(x, False);
+	XImage* image = xlib.getImage(x, info.info.x11.window, 0, 0, 160, 80, AllPlanes, ZPixmap);
+	ASSERT_NE(image, nullptr);
+
+	ASSERT_TRUE(window->Lock());
+	const HostBitmap* frame = window->FrameBuffer();
+	int32 mismatches = 0;
+	std::set<unsigned long> colours;
+	for (int y = 0; y < 80; y++) {
+		for (int xx = 0; xx < 160; xx++) {
+			unsigned long pixel = XGetPixel(image, xx, y);
+			colours.insert(pixel & 0xffffff);
+			const uint8* p = static_cast<const uint8*>(frame->Bits()) + y * frame->BytesPerRow() + xx * 4;
+			uint32 expected = (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
+			if ((pixel & 0xffffff) != expected && mismatches++ < 5)
+				ADD_FAILURE() << "pixel " << xx << "," << y << ": screen " << std::hex << (pixel & 0xffffff)
+							  << " frame " << expected;
+		}
+	}
+	window->Unlock();
+	EXPECT_EQ(mismatches, 0);
+	EXPECT_GT(colours.size(), 6u); // the views' drawing, not an empty window
+	if (mismatches > 0)
+		window->WriteSnapshot((testing::TempDir() + "/sdl-frame.png").c_str());
+	XDestroyImage(image);
+	xlib.closeDisplay(x);
+
+	window->Quit();
+	for (int i = 0; i < 5; i++)
+		display->Pump(10);
+	EXPECT_EQ(display->NativeWindow(window), nullptr);
+}
+
+} // namespace
