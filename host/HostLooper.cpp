@@ -124,7 +124,27 @@ void HostLooper::Loop()
 		Unlock();
 	}
 	// The lock is held: nobody else can be inside a handler while we go.
-	delete this;
+	if (fDeleteOnQuit) {
+		delete this;
+		return;
+	}
+	// Queued messages go first, so that synchronous senders (a window asking us something
+	// while we wait for it to close) wake instead of waiting for us.
+	std::deque<QueueItem> dropped;
+	{
+		std::lock_guard lock(fMutex);
+		dropped.swap(fQueue);
+	}
+	dropped.clear();
+	LoopFinished();
+	std::lock_guard lock(fMutex);
+	fOwner = -1;
+	fOwnerCount = 0;
+	fLockReleased.notify_all();
+}
+
+void HostLooper::LoopFinished()
+{
 }
 
 void HostLooper::Dispatch(QueueItem& item)
@@ -195,6 +215,7 @@ void HostLooper::Quit()
 	const thread_id self = find_thread(nullptr);
 	thread_id thread;
 	bool ran;
+	bool tookLock = false;
 	{
 		std::unique_lock lock(fMutex);
 		thread = fThread;
@@ -223,6 +244,7 @@ void HostLooper::Quit()
 			}
 			fOwner = self;
 			fOwnerCount = 1;
+			tookLock = true;
 		}
 		fQuitting = true;
 		if (ran) {
@@ -236,10 +258,13 @@ void HostLooper::Quit()
 		if (fLockWaiters == 0)
 			fWaitersGone.notify_all();
 	}
-	if (ran)
+	if (ran) {
 		wait_for_thread(thread, nullptr);
-	else
+	} else if (fDeleteOnQuit) {
 		delete this;
+	} else if (tookLock) {
+		Unlock();
+	}
 }
 
 // #pragma mark - lock

@@ -89,6 +89,12 @@ protected:
 	// and the looper is about to wait. The default does nothing.
 	virtual void QueueEmptied();
 
+	// A looper that lives elsewhere (the application object on main's stack) is not deleted
+	// when it quits: its loop ends, LoopFinished runs on its thread with the lock held, the
+	// lock is released and the thread ends. Set before Run().
+	void SetDeleteOnQuit(bool deleteOnQuit) { fDeleteOnQuit = deleteOnQuit; }
+	virtual void LoopFinished();
+
 private:
 	friend class HostMessenger;
 	friend class HostHandler;
@@ -122,6 +128,7 @@ private:
 	std::atomic<thread_id> fThread { -1 };
 	bool fRunCalled { false };
 	bool fDeleteAfterDispatch { false };
+	bool fDeleteOnQuit { true };
 	int32 fPriority { 10 };
 	HostMessage* fCurrentMessage { nullptr };
 	bool fCurrentDetached { false };
