@@ -2,6 +2,7 @@
 
 #include "engine/MidiByteCursor.h"
 #include "engine/MidiTempoClock.h"
+#include "engine/MidiTrackReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <queue>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,9 @@ namespace {
 constexpr size_t kMaxFileSize { size_t { 1 } << 31 };
 constexpr size_t kChunkHeaderSize { 8 };
 constexpr uint32_t kMinimumHeaderLength { 6 };
+// Beyond this the event list grows as it goes rather than reserving its worst case up front.
+constexpr size_t kMaxReservedEvents { size_t { 1 } << 23 };
+constexpr size_t kReserveFromTrackBytes { size_t { 1 } << 18 };
 
 bool HasTag(std::span<const uint8_t> bytes, size_t offset, const char* tag)
 {
@@ -26,299 +31,83 @@ bool HasTag(std::span<const uint8_t> bytes, size_t offset, const char* tag)
         && std::memcmp(bytes.data() + offset, tag, 4) == 0;
 }
 
-std::string Hex(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b)
-{
-    uint64_t sum { a + b };
-    return sum < a ? std::numeric_limits<uint64_t>::max() : sum;
-}
-
-// Data bytes that follow a system common or real-time status on the wire. These messages have
-// no meaning in a file; they are skipped so that the rest of the track still plays.
-int SystemMessageDataBytes(uint8_t status)
-{
-    switch (status) {
-    case 0xF1:
-    case 0xF3:
-        return 1;
-    case 0xF2:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-struct TrackOutcome {
-    bool fEndOfTrack { false };
-    size_t fEndOfTrackOffset { 0 };  // chunk-relative offset just past End of Track
-    uint64_t fEndTick { 0 };         // tick of the track's last event
+struct TrackChunk {
+    size_t fDataOffset { 0 };
+    size_t fAvailable { 0 };     // bytes of the body the file holds (or up to End of Track)
+    uint32_t fDeclared { 0 };    // the chunk's length field
+    bool fLengthLies { false };  // End of Track, not the length field, marked its end
 };
 
-// Reads one MTrk chunk's events into the song. Stops at End of Track, at the end of the chunk,
-// or at the first fault (which it describes in `fault`); events read before a fault are kept.
-class MidiTrackParser {
+// Appends the reader's current event to the song with its time from the shared clock.
+class MidiSongBuilder {
 public:
-    MidiTrackParser(MidiSongData& song, std::string& fault, std::string& warning)
+    MidiSongBuilder(MidiSongData& song)
         : fSong { song }
-        , fFault { fault }
-        , fWarning { warning }
+        , fClock { song.fDivision }
     {
     }
 
-    TrackOutcome Parse(std::span<const uint8_t> data, size_t fileOffset, uint16_t track,
-        uint64_t tickOffset)
+    MidiTempoClock& Clock() { return fClock; }
+
+    void Append(const MidiTrackReader& reader)
     {
-        fCursor = MidiByteCursor { data };
-        fFileOffset = fileOffset;
-        fTrack = track;
-        TrackOutcome outcome;
-        outcome.fEndTick = tickOffset;
-        uint64_t tick { tickOffset };
-        // Running status: the last channel status of this track. Real files carry it across
-        // meta-events and sysex (both only ever start with FF, F0 or F7, so data bytes after
-        // them cannot mean anything else); a data byte with no channel status before it in the
-        // track is a fault.
-        uint8_t running { 0 };
-
-        while (!fCursor.AtEnd()) {
-            size_t eventStart { fCursor.Offset() };
-            uint32_t delta { 0 };
-            switch (fCursor.ReadVariableLength(delta)) {
-            case MidiByteCursor::VariableLength::Read:
-                break;
-            case MidiByteCursor::VariableLength::Truncated:
-                return Fail(outcome, eventStart, "the track ends inside a delta time");
-            case MidiByteCursor::VariableLength::TooLong:
-                return Fail(outcome, eventStart, "delta time longer than 4 bytes");
-            }
-            tick = SaturatingAdd(tick, delta);
-
-            uint8_t status { 0 };
-            if (!fCursor.Peek(status))
-                return Fail(outcome, eventStart, "the track ends after a delta time");
-            if (status < 0x80) {
-                if (running == 0)
-                    return Fail(outcome, fCursor.Offset(),
-                        "data byte " + Hex(status) + " with no running status");
-                status = running;
-            } else {
-                fCursor.Skip(1);
-                if (status < 0xF0)
-                    running = status;
-            }
-
-            MidiEvent event;
-            event.fTick = tick;
-            event.fTrack = fTrack;
-            event.fStatus = status;
-
-            if (status < 0xF0) {
-                if (!ReadChannelData(event, outcome, eventStart))
-                    return outcome;
-            } else if (status == 0xFF) {
-                uint8_t type { 0 };
-                if (!fCursor.ReadByte(type))
-                    return Fail(outcome, eventStart, "the track ends inside a meta-event");
-                event.fMetaType = type;
-                if (!ReadPayload(event, {}, outcome, eventStart, "meta-event"))
-                    return outcome;
-                if (type == kMetaEndOfTrack) {
-                    fSong.fEvents.push_back(event);
-                    outcome.fEndOfTrack = true;
-                    outcome.fEndOfTrackOffset = fCursor.Offset();
-                    outcome.fEndTick = tick;
-                    return outcome;
-                }
-            } else if (status == 0xF0) {
-                // Sent as F0 followed by the stored bytes, so the payload keeps the F0.
-                const uint8_t start[] { 0xF0 };
-                if (!ReadPayload(event, start, outcome, eventStart, "sysex"))
-                    return outcome;
-            } else if (status == 0xF7) {
-                if (!ReadPayload(event, {}, outcome, eventStart, "sysex escape"))
-                    return outcome;
-            } else {
-                for (int i = 0; i < SystemMessageDataBytes(status); ++i) {
-                    uint8_t data { 0 };
-                    if (!fCursor.Peek(data) || data >= 0x80)
-                        break;
-                    fCursor.Skip(1);
-                }
-                if (fWarning.empty())
-                    fWarning = "track " + std::to_string(fTrack + 1) + ": system message "
-                        + Hex(status) + " at byte " + std::to_string(fFileOffset + eventStart)
-                        + " skipped";
-                outcome.fEndTick = tick;
-                continue;
-            }
-            fSong.fEvents.push_back(event);
-            outcome.fEndTick = tick;
+        MidiEvent event { reader.Event() };
+        event.fTime = fClock.MicrosecondsAt(event.fTick);
+        std::span<const uint8_t> payload { reader.Payload() };
+        if (!event.IsChannelMessage()) {
+            event.fPayloadOffset = static_cast<uint32_t>(fSong.fPayload.size());
+            if (reader.PayloadStartsWithF0())
+                fSong.fPayload.push_back(0xF0);
+            fSong.fPayload.insert(fSong.fPayload.end(), payload.begin(), payload.end());
+            event.fPayloadLength
+                = static_cast<uint32_t>(fSong.fPayload.size() - event.fPayloadOffset);
+            if (event.fMetaType == kMetaTempo && event.IsMeta() && payload.size() >= 3)
+                fClock.SetTempo(event.fTick,
+                    uint32_t { payload[0] } << 16 | uint32_t { payload[1] } << 8 | payload[2]);
         }
-        return outcome;
+        fSong.fEvents.push_back(event);
     }
 
 private:
-    TrackOutcome& Fail(TrackOutcome& outcome, size_t offset, const std::string& what)
-    {
-        if (fFault.empty())
-            fFault = "track " + std::to_string(fTrack + 1) + ": " + what + " at byte "
-                + std::to_string(fFileOffset + offset);
-        return outcome;
-    }
-
-    bool ReadChannelData(MidiEvent& event, TrackOutcome& outcome, size_t eventStart)
-    {
-        uint8_t command { static_cast<uint8_t>(event.fStatus & 0xF0) };
-        int count { command == 0xC0 || command == 0xD0 ? 1 : 2 };
-        uint8_t data[2] { 0, 0 };
-        for (int i = 0; i < count; ++i) {
-            size_t at { fCursor.Offset() };
-            if (!fCursor.ReadByte(data[i])) {
-                Fail(outcome, eventStart, "the track ends inside a channel message");
-                return false;
-            }
-            if (data[i] >= 0x80) {
-                Fail(outcome, at, "status byte " + Hex(data[i]) + " where a data byte belongs");
-                return false;
-            }
-        }
-        event.fData1 = data[0];
-        event.fData2 = data[1];
-        return true;
-    }
-
-    bool ReadPayload(MidiEvent& event, std::span<const uint8_t> prefix, TrackOutcome& outcome,
-        size_t eventStart, const char* what)
-    {
-        uint32_t length { 0 };
-        switch (fCursor.ReadVariableLength(length)) {
-        case MidiByteCursor::VariableLength::Read:
-            break;
-        case MidiByteCursor::VariableLength::Truncated:
-            Fail(outcome, eventStart, std::string { "the track ends inside a " } + what);
-            return false;
-        case MidiByteCursor::VariableLength::TooLong:
-            Fail(outcome, eventStart, std::string { what } + " length longer than 4 bytes");
-            return false;
-        }
-        std::span<const uint8_t> bytes;
-        if (!fCursor.ReadSpan(length, bytes)) {
-            Fail(outcome, eventStart,
-                std::string { what } + " of " + std::to_string(length)
-                    + " bytes runs past the end of the track");
-            return false;
-        }
-        event.fPayloadOffset = static_cast<uint32_t>(fSong.fPayload.size());
-        event.fPayloadLength = static_cast<uint32_t>(prefix.size() + bytes.size());
-        fSong.fPayload.insert(fSong.fPayload.end(), prefix.begin(), prefix.end());
-        fSong.fPayload.insert(fSong.fPayload.end(), bytes.begin(), bytes.end());
-        return true;
-    }
-
     MidiSongData& fSong;
-    std::string& fFault;
-    std::string& fWarning;
-    MidiByteCursor fCursor;
-    size_t fFileOffset { 0 };
-    uint16_t fTrack { 0 };
+    MidiTempoClock fClock;
 };
 
-// Puts the events of formats 0 and 1 in time order: a k-way merge of the already ordered
-// tracks, O(n log tracks). Ties go to the lower track, and a track's own order is kept, so
-// events at one instant stay in file order.
-void MergeTracks(std::vector<MidiEvent>& events, const std::vector<size_t>& trackStarts)
+// Formats 0 and 1: a k-way merge of the tracks straight from the file, O(n log tracks), one
+// tempo map for all. Ties go to the lower track and a track's own order is kept, so events at
+// one instant stay in file order. A track keeps the lead without touching the heap for as long
+// as its events come first, which makes the common runs (one busy track) cheap.
+void MergeTracks(std::vector<MidiTrackReader>& readers, MidiSongBuilder& builder)
 {
-    size_t trackCount { trackStarts.size() };
-    if (trackCount < 2)
-        return;
     struct Head {
         uint64_t fTick;
-        size_t fTrack;
-        size_t fPosition;
+        uint32_t fTrack;
     };
     auto later = [](const Head& a, const Head& b) {
         return a.fTick != b.fTick ? a.fTick > b.fTick : a.fTrack > b.fTrack;
     };
-    auto trackEnd = [&](size_t track) {
-        return track + 1 < trackCount ? trackStarts[track + 1] : events.size();
-    };
-
-    // Already in order (format 0, or tracks that follow one another): nothing to do.
-    bool ordered { true };
-    for (size_t i = 1; i < events.size() && ordered; ++i)
-        ordered = events[i - 1].fTick <= events[i].fTick;
-    if (ordered)
-        return;
-
     std::vector<Head> storage;
-    storage.reserve(trackCount);
+    storage.reserve(readers.size());
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads { later,
         std::move(storage) };
-    for (size_t track = 0; track < trackCount; ++track)
-        if (trackStarts[track] < trackEnd(track))
-            heads.push({ events[trackStarts[track]].fTick, track, trackStarts[track] });
+    for (uint32_t track = 0; track < readers.size(); ++track)
+        if (readers[track].Advance())
+            heads.push({ readers[track].Event().fTick, track });
 
-    // order[i] = index of the event that belongs at position i.
-    std::vector<uint32_t> order;
-    order.reserve(events.size());
     while (!heads.empty()) {
-        Head head { heads.top() };
+        uint32_t track { heads.top().fTrack };
         heads.pop();
-        order.push_back(static_cast<uint32_t>(head.fPosition));
-        size_t next { head.fPosition + 1 };
-        if (next < trackEnd(head.fTrack))
-            heads.push({ events[next].fTick, head.fTrack, next });
-    }
-
-    // Apply the permutation in place, cycle by cycle (order[i] == i marks a settled slot), so
-    // the merge needs 4 extra bytes per event rather than a second copy of the events.
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        MidiEvent held { events[start] };
-        size_t slot { start };
-        while (true) {
-            size_t source { order[slot] };
-            order[slot] = static_cast<uint32_t>(slot);
-            if (source == start) {
-                events[slot] = held;
+        MidiTrackReader& reader { readers[track] };
+        builder.Append(reader);
+        while (reader.Advance()) {
+            Head next { reader.Event().fTick, track };
+            if (!heads.empty() && later(next, heads.top())) {
+                heads.push(next);
                 break;
             }
-            events[slot] = events[source];
-            slot = source;
+            builder.Append(reader);
         }
     }
-}
-
-// Song times for every event. Formats 0 and 1 share one tempo map across all tracks (the events
-// are already merged in time order); a format 2 track is a sequence of its own, starting at the
-// default tempo where the previous track ended.
-void AssignTimes(MidiSongData& song, const std::vector<uint64_t>& trackStartTicks)
-{
-    MidiTempoClock clock { song.fDivision };
-    bool perTrack { song.fFormat == 2 };
-    uint16_t currentTrack { 0 };
-    bool first { true };
-    for (MidiEvent& event : song.fEvents) {
-        if (perTrack && (first || event.fTrack != currentTrack)) {
-            currentTrack = event.fTrack;
-            clock.SetTempo(trackStartTicks[currentTrack], MidiTempoClock::kDefaultTempo);
-        }
-        first = false;
-        event.fTime = clock.MicrosecondsAt(event.fTick);
-        if (event.IsMeta() && event.fMetaType == kMetaTempo && event.fPayloadLength >= 3) {
-            const uint8_t* tempo { song.PayloadOf(event) };
-            clock.SetTempo(event.fTick,
-                uint32_t { tempo[0] } << 16 | uint32_t { tempo[1] } << 8 | tempo[2]);
-        }
-    }
-    song.fLength = song.fEvents.empty() ? 0 : song.fEvents.back().fTime;
 }
 
 MidiReadResult Invalid(std::string reason)
@@ -364,6 +153,15 @@ bool UnwrapRmid(std::span<const uint8_t>& bytes, std::string& reason, std::strin
 
 MidiReadResult MidiFileReader::Read(std::span<const uint8_t> bytes)
 {
+    try {
+        return ReadBytes(bytes);
+    } catch (const std::bad_alloc&) {
+        return Invalid("not enough memory to read the file");
+    }
+}
+
+MidiReadResult MidiFileReader::ReadBytes(std::span<const uint8_t> bytes)
+{
     if (bytes.empty())
         return Invalid("empty file");
     if (bytes.size() > kMaxFileSize)
@@ -402,71 +200,106 @@ MidiReadResult MidiFileReader::Read(std::span<const uint8_t> bytes)
     // the file holds is a lying length: tracks are looked for right after the six known bytes.
     if (headerEnd <= bytes.size() && headerLength > kMinimumHeaderLength)
         cursor.Seek(headerEnd);
-    else if (headerEnd > bytes.size() && fault.empty())
-        fault = "MIDI header declares " + std::to_string(headerLength)
+    else if (headerEnd > bytes.size())
+        warning = "MIDI header declares " + std::to_string(headerLength)
             + " bytes, more than the file holds";
 
-    MidiReadResult result;
-    MidiSongData& song { result.fSong };
-    song.fFormat = format;
-    song.fDivision = static_cast<int16_t>(division);
-
-    std::vector<size_t> trackStarts;       // first event of each track read
-    std::vector<uint64_t> trackStartTicks; // tick each track starts at (format 2: sequence)
-    uint64_t tickOffset { 0 };
-    MidiTrackParser parser { song, fault, warning };
-    while (trackStarts.size() < declaredTracks && cursor.Remaining() >= kChunkHeaderSize) {
+    // Find the track chunks first. A length field that lies (past the file's end, or onto
+    // something other than the next track while tracks are still to come) is checked against
+    // End of Track, found by reading the track once without keeping it.
+    std::vector<TrackChunk> chunks;
+    while (chunks.size() < declaredTracks && cursor.Remaining() >= kChunkHeaderSize) {
         size_t idOffset { cursor.Offset() };
         uint32_t length { 0 };
         cursor.Skip(4);
         cursor.ReadBigEndian32(length);
         size_t dataOffset { cursor.Offset() };
-        size_t available { std::min<size_t>(length, cursor.Remaining()) };
-        size_t declaredEnd { dataOffset + length };  // cannot overflow: both < 2^33
-
+        size_t declaredEnd { dataOffset + length };  // cannot overflow: both below 2^33
         if (!HasTag(bytes, idOffset, "MTrk")) {
             cursor.Skip(length);  // unknown chunk: skipped whole
             continue;
         }
-        uint16_t track { static_cast<uint16_t>(trackStarts.size()) };
-        trackStarts.push_back(song.fEvents.size());
-        trackStartTicks.push_back(tickOffset);
-        TrackOutcome outcome { parser.Parse(bytes.subspan(dataOffset, available), dataOffset,
-            track, tickOffset) };
-        if (format == 2)
-            tickOffset = outcome.fEndTick;
-
+        TrackChunk chunk { dataOffset, std::min<size_t>(length, cursor.Remaining()), length };
         size_t next { std::min(declaredEnd, bytes.size()) };
-        if (outcome.fEndOfTrack) {
-            // A chunk length that lies (past the file's end, or onto something that is not a
-            // chunk while the next track follows End of Track directly): trust End of Track.
-            size_t afterEnd { dataOffset + outcome.fEndOfTrackOffset };
-            if (declaredEnd > bytes.size()
-                || (!HasTag(bytes, declaredEnd, "MTrk") && HasTag(bytes, afterEnd, "MTrk")))
+        bool moreToCome { chunks.size() + 1 < declaredTracks };
+        if (moreToCome && (declaredEnd > bytes.size() || !HasTag(bytes, declaredEnd, "MTrk"))) {
+            MidiTrackReader scan { bytes.subspan(dataOffset, chunk.fAvailable), dataOffset, 0, 0 };
+            while (scan.Advance()) { }
+            size_t afterEnd { dataOffset + scan.EndOfTrackOffset() };
+            if (scan.ReachedEndOfTrack() && afterEnd < next
+                && (declaredEnd > bytes.size() || HasTag(bytes, afterEnd, "MTrk"))) {
+                chunk.fAvailable = afterEnd - dataOffset;
+                chunk.fLengthLies = true;
                 next = afterEnd;
-            else if (afterEnd < declaredEnd && warning.empty())
-                warning = "track " + std::to_string(track + 1) + ": "
-                    + std::to_string(declaredEnd - afterEnd) + " bytes after End of Track ignored";
-        } else if (available < length && fault.empty()) {
-            fault = "track " + std::to_string(track + 1) + ": chunk declares "
-                + std::to_string(length) + " bytes, only " + std::to_string(available)
-                + " remain";
+            }
         }
+        chunks.push_back(chunk);
         cursor.Seek(next);
     }
-
     if (!cursor.AtEnd() && cursor.Remaining() < kChunkHeaderSize && warning.empty())
         warning = std::to_string(cursor.Remaining()) + " bytes after the last chunk ignored";
-    song.fTrackCount = static_cast<uint16_t>(trackStarts.size());
-    if (trackStarts.empty())
+    if (chunks.empty())
         return Invalid(fault.empty() ? "no track chunk found" : fault);
-    if (trackStarts.size() < declaredTracks && fault.empty())
-        fault = "MIDI header declares " + std::to_string(declaredTracks) + " tracks, "
-            + std::to_string(trackStarts.size()) + " found";
 
+    MidiReadResult result;
+    MidiSongData& song { result.fSong };
+    song.fFormat = format;
+    song.fDivision = static_cast<int16_t>(division);
+    song.fTrackCount = static_cast<uint16_t>(chunks.size());
+
+    // Every event takes at least two bytes of a track (a delta and a running-status data
+    // byte) and every payload byte comes from a track, so this bounds both. For large songs,
+    // reserving that address space up front costs nothing until it is written and spares the
+    // copies and fresh pages of a growing vector; small songs just grow.
+    size_t trackBytes { 0 };
+    for (const TrackChunk& chunk : chunks)
+        trackBytes += chunk.fAvailable;
+    if (trackBytes >= kReserveFromTrackBytes) {
+        song.fEvents.reserve(std::min(trackBytes / 2, kMaxReservedEvents));
+        song.fPayload.reserve(std::min(trackBytes, kMaxReservedEvents));
+    }
+
+    MidiSongBuilder builder { song };
+    std::vector<MidiTrackReader> readers;
+    readers.reserve(chunks.size());
+    uint64_t tickOffset { 0 };
+    for (size_t track = 0; track < chunks.size(); ++track) {
+        const TrackChunk& chunk { chunks[track] };
+        readers.emplace_back(bytes.subspan(chunk.fDataOffset, chunk.fAvailable),
+            chunk.fDataOffset, static_cast<uint16_t>(track), tickOffset);
+        if (format == 2) {
+            // A format 2 track is a sequence of its own: it starts where the previous one
+            // ended, at the default tempo, and its tempo changes are its own.
+            MidiTrackReader& reader { readers.back() };
+            builder.Clock().SetTempo(tickOffset, MidiTempoClock::kDefaultTempo);
+            while (reader.Advance())
+                builder.Append(reader);
+            tickOffset = reader.EndTick();
+        }
+    }
     if (format != 2)
-        MergeTracks(song.fEvents, trackStarts);
-    AssignTimes(song, trackStartTicks);
+        MergeTracks(readers, builder);
+    song.fLength = song.fEvents.empty() ? 0 : song.fEvents.back().fTime;
+
+    for (size_t track = 0; track < chunks.size(); ++track) {
+        const TrackChunk& chunk { chunks[track] };
+        const MidiTrackReader& reader { readers[track] };
+        std::string name { "track " + std::to_string(track + 1) + ": " };
+        if (fault.empty() && !reader.Fault().empty())
+            fault = reader.Fault();
+        if (fault.empty() && !reader.ReachedEndOfTrack() && chunk.fAvailable < chunk.fDeclared)
+            fault = name + "chunk declares " + std::to_string(chunk.fDeclared) + " bytes, only "
+                + std::to_string(chunk.fAvailable) + " remain";
+        if (warning.empty() && !reader.Warning().empty())
+            warning = reader.Warning();
+        if (warning.empty() && reader.ReachedEndOfTrack() && !chunk.fLengthLies
+            && reader.EndOfTrackOffset() < chunk.fAvailable)
+            warning = name + std::to_string(chunk.fAvailable - reader.EndOfTrackOffset())
+                + " bytes after End of Track ignored";
+    }
+    if (chunks.size() < declaredTracks && fault.empty())
+        fault = "MIDI header declares " + std::to_string(declaredTracks) + " tracks, "
+            + std::to_string(chunks.size()) + " found";
 
     result.fOutcome = fault.empty() ? MidiReadOutcome::Valid : MidiReadOutcome::Incomplete;
     result.fReason = std::move(fault);

@@ -15,4 +15,7 @@ class MidiFileReader {
 public:
     static MidiReadResult Read(std::span<const uint8_t> bytes);
     static MidiReadResult ReadFile(const std::string& path);
+
+private:
+    static MidiReadResult ReadBytes(std::span<const uint8_t> bytes);
 };

@@ -48,7 +48,10 @@ MidiTempoClock::Wide MidiTempoClock::NumeratorAt(uint64_t tick) const
 
 uint64_t MidiTempoClock::MicrosecondsAt(uint64_t tick) const
 {
-    Wide microseconds { NumeratorAt(tick) / fDenominator };
+    Wide numerator { NumeratorAt(tick) };
+    if (numerator >> 64 == 0)  // the usual case, and a 64-bit division is several times faster
+        return static_cast<uint64_t>(numerator) / fDenominator;
+    Wide microseconds { numerator / fDenominator };
     if (microseconds > std::numeric_limits<uint64_t>::max())
         return std::numeric_limits<uint64_t>::max();
     return static_cast<uint64_t>(microseconds);

@@ -15,7 +15,7 @@ target="$work/midi-reader-fuzz"
 if ! clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=undefined -I"$top" \
     "$top/tests/engine/MidiFileReaderFuzz.cpp" "$top/engine/MidiFileReader.cpp" \
-    "$top/engine/MidiTempoClock.cpp" -o "$target" >"$work/build.log" 2>&1; then
+    "$top/engine/MidiTempoClock.cpp" "$top/engine/MidiTrackReader.cpp" -o "$target" >"$work/build.log" 2>&1; then
   echo "fuzz: building the MIDI reader fuzz target failed (see $work/build.log)"
   exit 1
 fi

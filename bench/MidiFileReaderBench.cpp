@@ -1,0 +1,192 @@
+// The MIDI file reader's throughput on karaoke-like songs of 50 KB and 5 MB generated here,
+// in bytes per second, and two ratios measured in the same run:
+//   ReaderVsCopy/...        reading a song vs copying its bytes (the floor of any reader);
+//   PerByteCost5MBvs50KB    time per byte on the 5 MB song over time per byte on the 50 KB
+//                           one: 1.0 is linear; a quadratic merge or tempo lookup shows here.
+#include "engine/MidiFileReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutVariableLength(Bytes& out, uint32_t value)
+{
+    uint8_t groups[4];
+    int count { 0 };
+    do {
+        groups[count++] = value & 0x7F;
+        value >>= 7;
+    } while (value && count < 4);
+    while (count-- > 1)
+        out.push_back(groups[count] | 0x80);
+    out.push_back(groups[0]);
+}
+
+void PutMeta(Bytes& out, uint32_t delta, uint8_t type, const std::string& text)
+{
+    PutVariableLength(out, delta);
+    out.insert(out.end(), { 0xFF, type });
+    PutVariableLength(out, uint32_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void PutTrack(Bytes& file, Bytes events)
+{
+    events.insert(events.end(), { 0x00, 0xFF, 0x2F, 0x00 });
+    uint32_t size { uint32_t(events.size()) };
+    file.insert(file.end(), { 'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16),
+                                uint8_t(size >> 8), uint8_t(size) });
+    file.insert(file.end(), events.begin(), events.end());
+}
+
+// A format 1 song of about `target` bytes laid out like a .kar file: a tempo track with a tempo
+// change every four bars, a lyric track of text events, a melody and an accompaniment with
+// running status, all one beat (480 ticks) apart.
+Bytes MakeKaraokeLikeSong(size_t target)
+{
+    static const char* const kSyllables[] { "\\Ma", "ry ", "had ", "a ", "lit", "tle ", "/lamb, ",
+        "lit", "tle ", "lamb" };
+    Bytes tempo, lyrics, melody, chords;
+    PutMeta(tempo, 0, 0x03, "Generated karaoke song");
+    PutMeta(tempo, 0, 0x58, std::string { 4, 2, 24, 8 });
+    PutMeta(lyrics, 0, 0x01, "@KMIDI KARAOKE FILE");
+    PutMeta(lyrics, 0, 0x01, "@TGenerated");
+    melody.insert(melody.end(), { 0x00, 0xC0, 0x49 });
+    chords.insert(chords.end(), { 0x00, 0xC1, 0x00, 0x00, 0xB1, 0x07, 0x64 });
+    uint8_t statusMelody { 0 }, statusChords { 0 };
+    for (uint32_t beat = 0; tempo.size() + lyrics.size() + melody.size() + chords.size() < target;
+         ++beat) {
+        if (beat % 16 == 0) {
+            uint32_t microseconds { 400000 + beat % 7 * 25000 };
+            std::string value { char(microseconds >> 16), char(microseconds >> 8), char(microseconds) };
+            PutMeta(tempo, beat == 0 ? 0 : 16 * 480, 0x51, value);
+        }
+        PutMeta(lyrics, beat == 0 ? 0 : 480, 0x01, kSyllables[beat % 10]);
+
+        uint8_t key { uint8_t(60 + beat * 7 % 12) };
+        melody.push_back(0x00);  // note on at the beat, off 240 ticks later (velocity 0)
+        if (statusMelody != 0x90)
+            melody.push_back(statusMelody = 0x90);
+        melody.insert(melody.end(), { key, 0x64 });
+        PutVariableLength(melody, 240);
+        melody.insert(melody.end(), { key, 0x00 });
+        // Next beat's note on comes 240 ticks after this off: fold it into the next delta.
+        melody.back() = 0x00;
+        melody.insert(melody.end(), { 0x81, 0x70 });  // 240 ticks, a rest before the next beat
+        melody.push_back(0x90);
+        melody.insert(melody.end(), { key, 0x00 });
+
+        for (int i = 0; i < 3; ++i) {
+            chords.push_back(0x00);
+            if (statusChords != 0x91)
+                chords.push_back(statusChords = 0x91);
+            chords.insert(chords.end(), { uint8_t(48 + beat % 5 + i * 4), 0x50 });
+        }
+        PutVariableLength(chords, 470);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                chords.push_back(0x00);
+            chords.insert(chords.end(), { uint8_t(48 + beat % 5 + i * 4), 0x00 });
+        }
+        chords.insert(chords.end(), { 0x0A, 0xB1, 0x0B, uint8_t(beat % 128) });  // expression
+        statusChords = 0xB1;
+    }
+    Bytes file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 4, 0x01, 0xE0 };
+    PutTrack(file, tempo);
+    PutTrack(file, lyrics);
+    PutTrack(file, melody);
+    PutTrack(file, chords);
+    return file;
+}
+
+const Bytes& Song(size_t size)
+{
+    static const Bytes small { MakeKaraokeLikeSong(50 * 1000) };
+    static const Bytes large { MakeKaraokeLikeSong(5 * 1000 * 1000) };
+    return size == 0 ? small : large;
+}
+
+void Read(benchmark::State& state)
+{
+    const Bytes& song { Song(size_t(state.range(0))) };
+    for (auto _ : state) {
+        MidiReadResult result { MidiFileReader::Read(song) };
+        if (result.fOutcome != MidiReadOutcome::Valid)
+            state.SkipWithError(result.fReason.c_str());
+        benchmark::DoNotOptimize(result.fSong.fEvents.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
+    state.counters["file_bytes"] = double(song.size());
+    state.counters["events"] = double(MidiFileReader::Read(song).fSong.fEvents.size());
+}
+
+void Copy(benchmark::State& state)
+{
+    const Bytes& song { Song(size_t(state.range(0))) };
+    for (auto _ : state) {
+        Bytes copy(song.size());
+        std::memcpy(copy.data(), song.data(), song.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
+}
+
+double SecondsToRead(const Bytes& song, int times)
+{
+    auto start { std::chrono::steady_clock::now() };
+    for (int i = 0; i < times; ++i) {
+        MidiReadResult result { MidiFileReader::Read(song) };
+        benchmark::DoNotOptimize(result.fSong.fEvents.data());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both sizes read the same number of bytes per iteration (the small song a hundred times), so
+// the ratio of their times is the ratio of their costs per byte.
+void PerByteCost5MBvs50KB(benchmark::State& state)
+{
+    const Bytes& small { Song(0) };
+    const Bytes& large { Song(1) };
+    int repeats { int(large.size() / small.size()) };
+    double smallSeconds { 0 }, largeSeconds { 0 };
+    for (auto _ : state) {
+        smallSeconds += SecondsToRead(small, repeats) / double(repeats * small.size());
+        largeSeconds += SecondsToRead(large, 1) / double(large.size());
+    }
+    state.counters["ratio"] = largeSeconds / smallSeconds;
+}
+
+// Reader time over copy time for each size, from interleaved measurements.
+void ReaderVsCopy(benchmark::State& state)
+{
+    const Bytes& song { Song(size_t(state.range(0))) };
+    int times { state.range(0) == 0 ? 100 : 1 };
+    double readSeconds { 0 }, copySeconds { 0 };
+    for (auto _ : state) {
+        readSeconds += SecondsToRead(song, times);
+        auto start { std::chrono::steady_clock::now() };
+        for (int i = 0; i < times; ++i) {
+            Bytes copy(song.size());
+            std::memcpy(copy.data(), song.data(), song.size());
+            benchmark::DoNotOptimize(copy.data());
+        }
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ratio"] = readSeconds / copySeconds;
+}
+
+}
+
+// Argument 0: the 50 KB song; 1: the 5 MB song.
+BENCHMARK(Read)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReaderVsCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PerByteCost5MBvs50KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
