@@ -81,9 +81,11 @@ void FluidSynthesizer::Sysex(const uint8_t* data, int length)
 		fluid_synth_sysex(fSynth, reinterpret_cast<const char*>(data), length, nullptr, nullptr, nullptr, 0);
 }
 
-void FluidSynthesizer::SetDrumChannel(int channel, bool drums)
+void FluidSynthesizer::SetDrumChannel(int channel, bool drums, int melodicBank)
 {
+	static constexpr int kDrumBank { 128 };
 	fluid_synth_set_channel_type(fSynth, channel, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+	fluid_synth_bank_select(fSynth, channel, drums ? kDrumBank : melodicBank);
 }
 
 void FluidSynthesizer::ReleaseAll() { fluid_synth_all_notes_off(fSynth, -1); }
@@ -93,10 +95,10 @@ void FluidSynthesizer::ResetChannels()
 {
 	fluid_synth_all_sounds_off(fSynth, -1);
 	for (int channel = 0; channel < 16; ++channel) {
-		fluid_synth_set_channel_type(fSynth, channel, channel == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
 		fluid_synth_cc(fSynth, channel, 121, 0);
 		fluid_synth_cc(fSynth, channel, 0, 0);
 		fluid_synth_cc(fSynth, channel, 32, 0);
+		SetDrumChannel(channel, channel == 9);
 		fluid_synth_program_change(fSynth, channel, 0);
 		fluid_synth_pitch_bend(fSynth, channel, 8192);
 		fluid_synth_cc(fSynth, channel, 7, 100);
@@ -105,6 +107,48 @@ void FluidSynthesizer::ResetChannels()
 		fluid_synth_cc(fSynth, channel, 93, 0);
 	}
 }
+
+int FluidSynthesizer::Program(int channel) const
+{
+	int font = 0, bank = 0, program = 0;
+	fluid_synth_get_program(fSynth, channel, &font, &bank, &program);
+	return program;
+}
+
+int FluidSynthesizer::Controller(int channel, int controller) const
+{
+	int value = 0;
+	fluid_synth_get_cc(fSynth, channel, controller, &value);
+	return value;
+}
+
+int FluidSynthesizer::PitchBendValue(int channel) const
+{
+	int value = 0;
+	fluid_synth_get_pitch_bend(fSynth, channel, &value);
+	return value;
+}
+
+bool FluidSynthesizer::IsDrumChannel(int channel) const
+{
+	int font = 0, bank = 0, program = 0;
+	fluid_synth_get_program(fSynth, channel, &font, &bank, &program);
+	return bank == 128;
+}
+
+int FluidSynthesizer::VoicesOn(int channel) const
+{
+	fluid_voice_t* voices[1024] = {};
+	fluid_synth_get_voicelist(fSynth, voices, 1023, -1);
+	int count = 0;
+	for (int index = 0; index < 1024 && voices[index]; ++index) {
+		if (fluid_voice_get_channel(voices[index]) == channel && fluid_voice_is_playing(voices[index]))
+			++count;
+	}
+	return count;
+}
+
+float FluidSynthesizer::Gain() const { return fluid_synth_get_gain(fSynth); }
 
 void FluidSynthesizer::SetGain(float gain) { fluid_synth_set_gain(fSynth, gain); }
 

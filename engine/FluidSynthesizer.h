@@ -49,13 +49,24 @@ public:
 	void KeyPressure(int channel, int key, int value);
 	// Bytes between F0 and F7, exclusive.
 	void Sysex(const uint8_t* data, int length);
-	void SetDrumChannel(int channel, bool drums);
+	// Makes a channel a drum part (its programs then come from the drum bank) or a melodic one
+	// (bank `melodicBank`). A program change should follow.
+	void SetDrumChannel(int channel, bool drums, int melodicBank = 0);
 	// Release every sounding note (they fade as their envelopes say).
 	void ReleaseAll();
 	// Cut every sound at once (seeking).
 	void SilenceAll();
 	// Resets channels to power-on state: programs 0, controllers default, channel 10 drums.
 	void ResetChannels();
+
+	// What a channel holds now (for checks after a seek or a rebuild).
+	int Program(int channel) const;
+	int Controller(int channel, int controller) const;
+	int PitchBendValue(int channel) const;
+	bool IsDrumChannel(int channel) const;
+	// Voices sounding on one channel (notes and their releases).
+	int VoicesOn(int channel) const;
+	float Gain() const;
 
 	void SetGain(float gain);
 	void SetReverb(const ReverbSettings& reverb);

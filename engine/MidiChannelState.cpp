@@ -157,9 +157,13 @@ void MidiChannelState::SendTo(FluidSynthesizer& synth) const
 {
 	for (int index = 0; index < kChannels; ++index) {
 		const Channel& channel = fChannels[index];
-		synth.SetDrumChannel(index, channel.fDrums);
-		synth.ControlChange(index, 0, channel.fControllers[0]);
-		synth.ControlChange(index, 32, channel.fControllers[32]);
+		if (channel.fDrums) {
+			synth.SetDrumChannel(index, true);
+		} else {
+			synth.ControlChange(index, 0, channel.fControllers[0]);
+			synth.ControlChange(index, 32, channel.fControllers[32]);
+			synth.SetDrumChannel(index, false, channel.fControllers[0]);
+		}
 		synth.ProgramChange(index, channel.fProgram);
 		for (int controller = 0; controller < 120; ++controller) {
 			if (IsRestorableController(controller))

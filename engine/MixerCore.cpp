@@ -5,6 +5,7 @@
 #include "engine/SoundFontFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,17 @@ MixerCore::MixerCore()
 	: fLeft(kChunkFrames)
 	, fRight(kChunkFrames)
 {
+	// Windowed sinc at the half-sample points (Blackman window over the filter's span).
+	double sum = 0;
+	for (int k = 0; k < kHalfTaps; ++k) {
+		const double x = k + 0.5;
+		const double sinc = std::sin(M_PI * x) / (M_PI * x);
+		const double window = 0.42 + 0.5 * std::cos(M_PI * x / kHalfTaps) + 0.08 * std::cos(2 * M_PI * x / kHalfTaps);
+		fHalfBand[k] = static_cast<float>(sinc * window);
+		sum += 2 * fHalfBand[k];
+	}
+	for (float& coefficient : fHalfBand)
+		coefficient = static_cast<float>(coefficient / sum);
 }
 
 MixerCore::~MixerCore()
@@ -373,8 +385,8 @@ void MixerCore::RenderOutput(float* interleaved, int frames)
 			produced += count;
 			continue;
 		}
-		// Twice the rate: each synthesized frame gives the midpoint from the previous one, then
-		// itself. An odd request leaves the second half owed to the next call.
+		// Twice the rate: each synthesized frame gives one output frame from the filter's middle
+		// and one interpolated after it. An odd request leaves the second owed to the next call.
 		if (fHavePending) {
 			interleaved[2 * produced] = fPending[0] * gain;
 			interleaved[2 * produced + 1] = fPending[1] * gain;
@@ -385,19 +397,28 @@ void MixerCore::RenderOutput(float* interleaved, int frames)
 		const int count = std::min((frames - produced + 1) / 2, kChunkFrames);
 		RenderSynth(fLeft.data(), fRight.data(), count);
 		for (int i = 0; i < count; ++i) {
-			const float left = fLeft[i], right = fRight[i];
-			interleaved[2 * produced] = 0.5f * (fPrevious[0] + left) * gain;
-			interleaved[2 * produced + 1] = 0.5f * (fPrevious[1] + right) * gain;
+			float even[2], odd[2];
+			const float input[2] { fLeft[i], fRight[i] };
+			for (int side = 0; side < 2; ++side) {
+				float* history = fHistory[side];
+				std::memmove(history, history + 1, sizeof(float) * (2 * kHalfTaps - 1));
+				history[2 * kHalfTaps - 1] = input[side];
+				even[side] = history[kHalfTaps - 1];
+				float sum = 0;
+				for (int k = 0; k < kHalfTaps; ++k)
+					sum += fHalfBand[k] * (history[kHalfTaps - 1 - k] + history[kHalfTaps + k]);
+				odd[side] = sum;
+			}
+			interleaved[2 * produced] = even[0] * gain;
+			interleaved[2 * produced + 1] = even[1] * gain;
 			++produced;
-			fPrevious[0] = left;
-			fPrevious[1] = right;
 			if (produced < frames) {
-				interleaved[2 * produced] = left * gain;
-				interleaved[2 * produced + 1] = right * gain;
+				interleaved[2 * produced] = odd[0] * gain;
+				interleaved[2 * produced + 1] = odd[1] * gain;
 				++produced;
 			} else {
-				fPending[0] = left;
-				fPending[1] = right;
+				fPending[0] = odd[0];
+				fPending[1] = odd[1];
 				fHavePending = true;
 			}
 		}

@@ -113,10 +113,15 @@ private:
 	std::mutex fRenderMutex;
 	std::unique_ptr<FluidSynthesizer> fSynth;
 	std::shared_ptr<SongPlayer> fActive;
+	// Upsampling to twice the rate by a half-band filter: even outputs are the input (delayed by
+	// kHalfTaps frames), odd ones interpolated from 2 × kHalfTaps neighbours, so nothing of the
+	// 22.05 kHz synthesis is mirrored above 11 kHz.
+	static constexpr int kHalfTaps { 8 };
 	int fUpsample { 1 };			// output frames per synthesized frame (1 or 2)
-	bool fHavePending { false };	// upsampling: a synthesized frame whose second output is owed
-	float fPrevious[2] { 0, 0 };
+	bool fHavePending { false };	// a synthesized frame whose second output is owed
 	float fPending[2] { 0, 0 };
+	float fHistory[2][2 * kHalfTaps] {};
+	float fHalfBand[kHalfTaps] {};
 	std::vector<float> fLeft;
 	std::vector<float> fRight;
 	std::vector<float> fOfflineBuffer;	// offline: caller's thread only

@@ -500,7 +500,7 @@ void SongPlayer::DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth)
 		synth.SetGain(FluidSynthesizer::kBaseGain * (meaning.fValue / 16383.0f));
 		break;
 	case MidiChannelState::SysexKind::DrumPart:
-		synth.SetDrumChannel(meaning.fChannel, meaning.fDrums);
+		synth.SetDrumChannel(meaning.fChannel, meaning.fDrums, fState.ChannelAt(meaning.fChannel).fControllers[0]);
 		// The part's program is looked up again in the drum (or melodic) banks.
 		synth.ProgramChange(meaning.fChannel, fState.ChannelAt(meaning.fChannel).fProgram);
 		break;

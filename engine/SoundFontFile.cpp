@@ -72,7 +72,16 @@ BAEResult SoundFontFile::Inspect(const std::string& path, std::string& name)
 				havePresets = true;
 			}
 		}
-		offset = end + (size & 1);
+		offset = end;
+		if (size & 1) {
+			// Chunks are padded to even sizes, but some files leave the pad out: take it only
+			// when the next chunk does not start right here.
+			uint8_t next[4] {};
+			file.seekg(static_cast<std::streamoff>(end));
+			if (!file.read(reinterpret_cast<char*>(next), 4) || std::memcmp(next, "LIST", 4) != 0)
+				offset = end + 1;
+			file.clear();
+		}
 	}
 	return haveInfo && haveSamples && havePresets ? kBAENoError : kBAEBadFile;
 }

@@ -1,0 +1,356 @@
+// test-label: concurrency
+// The song's callbacks and their threads: the pre-scan's meta-events in order on the caller's
+// thread before the seek returns, nothing after Stop returns, Stop from inside a callback,
+// the done callback once per stop, offline callbacks in song order, and no deadlock when a
+// callback waits for a lock that the stopping thread holds.
+#include "support/EngineSongFixture.h"
+
+#include "engine/MidiFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace fixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MetaRecord {
+	int fType;
+	std::string fText;
+	bool operator==(const MetaRecord&) const = default;
+};
+
+// A live mixer with no device: the silent real-time clock drives it.
+struct LiveMixer {
+	LiveMixer() { fResult = fMixer.Open(kSmallBank, kBAEQuality44k, kBAETerpCubic, kBAEReverbAcousticLab, 3, 56, 4, 8, false); }
+	BAEOutputMixer fMixer;
+	BAEResult fResult;
+};
+
+struct Recorder {
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::vector<MetaRecord> fMeta;
+	std::vector<std::thread::id> fMetaThreads;
+	std::vector<uint32_t> fTimes;
+	std::thread::id fTimeThread;
+	int fDone { 0 };
+	std::thread::id fDoneThread;
+
+	static void Meta(void* reference, BAEMetaType type, void* text, int32_t length)
+	{
+		auto* self = static_cast<Recorder*>(reference);
+		std::lock_guard lock(self->fMutex);
+		self->fMeta.push_back({ type, std::string(static_cast<const char*>(text), size_t(length)) });
+		self->fMetaThreads.push_back(std::this_thread::get_id());
+		self->fChanged.notify_all();
+	}
+	static void Time(void* reference, uint32_t microseconds, int32_t)
+	{
+		auto* self = static_cast<Recorder*>(reference);
+		std::lock_guard lock(self->fMutex);
+		self->fTimes.push_back(microseconds);
+		self->fTimeThread = std::this_thread::get_id();
+		self->fChanged.notify_all();
+	}
+	static void Done(void* reference)
+	{
+		auto* self = static_cast<Recorder*>(reference);
+		std::lock_guard lock(self->fMutex);
+		++self->fDone;
+		self->fDoneThread = std::this_thread::get_id();
+		self->fChanged.notify_all();
+	}
+	template <typename Predicate>
+	bool WaitFor(Predicate predicate, std::chrono::milliseconds limit = 5s)
+	{
+		std::unique_lock lock(fMutex);
+		return fChanged.wait_for(lock, limit, predicate);
+	}
+};
+
+std::string LyricSong()
+{
+	return WriteSong("lyrics", { Meta(0, 3, "Track"), Meta(0, 1, "@KMIDI KARAOKE FILE"), Meta(0, 1, "@TSong"),
+		Program(0, 0, 0), NoteOn(0, 0, 60), Meta(100, 1, "\\Twin"), Meta(200, 1, "kle "), Meta(300, 5, "lyric"),
+		Meta(400, 1, "/twin"), Meta(400, 1, std::string(1000, 'x')), NoteOff(450, 0, 60), Meta(500, 1, "kle") });
+}
+
+const std::vector<MetaRecord> kLyricEvents { { 3, "Track" }, { 1, "@KMIDI KARAOKE FILE" }, { 1, "@TSong" },
+	{ 1, "\\Twin" }, { 1, "kle " }, { 5, "lyric" }, { 1, "/twin" }, { 1, std::string(1000, 'x') }, { 1, "kle" },
+	{ 0x2F, "" } };
+
+// The window's pre-scan: only the meta-event callback set; start, pause, seek to the end, stop.
+void PreScan(BAEMidiSong& song, Recorder& recorder)
+{
+	song.SetTimeCallback(nullptr, nullptr);
+	song.SetDoneCallback(nullptr, nullptr);
+	song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	ASSERT_EQ(song.Pause(), kBAENoError);
+	EXPECT_TRUE(song.IsPlaying());
+	EXPECT_TRUE(song.IsPaused());
+	ASSERT_EQ(song.SetMicrosecondPosition(song.GetMicrosecondLength()), kBAENoError);
+}
+
+} // namespace
+
+TEST(SongCallbacks, PreScanDeliversEveryMetaEventInOrderOnTheCallersThreadBeforeTheSeekReturns)
+{
+	for (bool offline : { false, true }) {
+		BAEOutputMixer mixer;
+		mixer.SetOfflineMode(offline);
+		ASSERT_EQ(mixer.Open(kSmallBank, kBAEQuality44k, kBAETerpCubic, kBAEReverbAcousticLab, 3, 56, 4, 8, false), kBAENoError);
+		BAEMidiSong song(&mixer);
+		ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+		EXPECT_EQ(song.GetMicrosecondLength(), 500000u);
+		Recorder recorder;
+		PreScan(song, recorder);
+		{
+			std::lock_guard lock(recorder.fMutex);
+			EXPECT_EQ(recorder.fMeta, kLyricEvents) << (offline ? "offline" : "live");
+			for (const auto& thread : recorder.fMetaThreads)
+				EXPECT_EQ(thread, std::this_thread::get_id());
+		}
+		ASSERT_EQ(song.Stop(), kBAENoError);
+		EXPECT_FALSE(song.IsPlaying());
+		std::this_thread::sleep_for(30ms);
+		std::lock_guard lock(recorder.fMutex);
+		EXPECT_EQ(recorder.fMeta.size(), kLyricEvents.size());
+		EXPECT_TRUE(recorder.fTimes.empty());
+		EXPECT_EQ(recorder.fDone, 0);
+	}
+}
+
+TEST(SongCallbacks, PreScanOfThePublicKaraokeFileMatchesTheReader)
+{
+	const std::string path = TUNEWELL_TESTDATA_DIR "/test-midi-files/midi/test-karaoke-kar.mid";
+	const MidiReadResult read = MidiFileReader::ReadFile(path);
+	ASSERT_TRUE(read.IsPlayable());
+	std::vector<MetaRecord> expected;
+	for (const MidiEvent& event : read.fSong.fEvents) {
+		if (event.IsMeta())
+			expected.push_back({ event.fMetaType, std::string(reinterpret_cast<const char*>(read.fSong.PayloadOf(event)), event.fPayloadLength) });
+	}
+	ASSERT_FALSE(expected.empty());
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
+	Recorder recorder;
+	PreScan(song, recorder);
+	std::lock_guard lock(recorder.fMutex);
+	EXPECT_EQ(recorder.fMeta, expected);
+}
+
+TEST(SongCallbacks, LivePlayDeliversTimeMetaAndOneDoneOnTheEngineThread)
+{
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	Recorder recorder;
+	song.SetTimeCallback(&Recorder::Time, &recorder);
+	song.SetDoneCallback(&Recorder::Done, &recorder);
+	song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fDone > 0; }));
+	std::this_thread::sleep_for(50ms);
+	std::lock_guard lock(recorder.fMutex);
+	EXPECT_EQ(recorder.fDone, 1);
+	EXPECT_NE(recorder.fDoneThread, std::this_thread::get_id());
+	EXPECT_EQ(recorder.fMeta, kLyricEvents);
+	ASSERT_GE(recorder.fTimes.size(), 5u);
+	EXPECT_TRUE(std::is_sorted(recorder.fTimes.begin(), recorder.fTimes.end()));
+	EXPECT_LE(recorder.fTimes.back(), 500000u);
+	EXPECT_NE(recorder.fTimeThread, std::this_thread::get_id());
+	EXPECT_FALSE(song.IsPlaying());
+}
+
+TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
+{
+	// Callbacks that take a while: a callback still running when the call returns, or one
+	// starting after it, is a violation.
+	struct Watch {
+		std::atomic<bool> fClosed { false };
+		std::atomic<int> fLate { 0 };
+		std::atomic<int> fCalls { 0 };
+		void Enter()
+		{
+			++fCalls;
+			if (fClosed)
+				++fLate;
+			std::this_thread::sleep_for(2ms);
+			if (fClosed)
+				++fLate;
+		}
+	};
+	const std::string path = WriteSong("long", { Program(0, 0, 0), NoteOn(0, 0, 60), Meta(5, 1, "a"), Meta(15, 1, "b"),
+		Meta(25, 1, "c"), Meta(35, 1, "d"), NoteOff(5000, 0, 60) });
+	LiveMixer live;
+	enum class Ending { Stop, Unload, Clear, Destroy };
+	for (Ending ending : { Ending::Stop, Ending::Unload, Ending::Clear, Ending::Destroy }) {
+		for (int round = 0; round < 5; ++round) {
+			Watch watch;
+			auto song = std::make_unique<BAEMidiSong>(&live.fMixer);
+			ASSERT_EQ(song->LoadSongPath(path.c_str()), kBAENoError);
+			song->SetTimeCallback([](void* w, uint32_t, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
+			song->SetMetaEventCallback([](void* w, BAEMetaType, void*, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
+			ASSERT_EQ(song->Start(), kBAENoError);
+			std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+			switch (ending) {
+			case Ending::Stop: song->Stop(); break;
+			case Ending::Unload: song->Unload(); break;
+			case Ending::Clear:
+				song->SetTimeCallback(nullptr, nullptr);
+				song->SetMetaEventCallback(nullptr, nullptr);
+				break;
+			case Ending::Destroy: song.reset(); break;
+			}
+			watch.fClosed = true;
+			std::this_thread::sleep_for(40ms);
+			EXPECT_EQ(watch.fLate.load(), 0) << "ending " << int(ending) << " round " << round;
+			EXPECT_GT(watch.fCalls.load(), 0);
+			song.reset();
+		}
+	}
+}
+
+TEST(SongCallbacks, StopFromInsideTheTimeCallbackFinishesWithOneDoneOnThatThread)
+{
+	struct Context {
+		BAEMidiSong* fSong { nullptr };
+		Recorder fRecorder;
+		std::atomic<int> fStops { 0 };
+	} context;
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	context.fSong = &song;
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	song.SetTimeCallback(
+		[](void* reference, uint32_t microseconds, int32_t) {
+			auto* self = static_cast<Context*>(reference);
+			Recorder::Time(&self->fRecorder, microseconds, 0);
+			if (microseconds >= 100000 && self->fStops++ == 0)
+				self->fSong->Stop();	// as the window does at its out-point
+		},
+		&context);
+	song.SetDoneCallback(
+		[](void* reference) {
+			auto* self = static_cast<Context*>(reference);
+			Recorder::Done(&self->fRecorder);
+			self->fSong->Stop();	// as the window's done callback does: no second done
+		},
+		&context);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	ASSERT_TRUE(context.fRecorder.WaitFor([&] { return context.fRecorder.fDone > 0; }));
+	std::this_thread::sleep_for(50ms);
+	std::lock_guard lock(context.fRecorder.fMutex);
+	EXPECT_EQ(context.fRecorder.fDone, 1);
+	EXPECT_EQ(context.fRecorder.fDoneThread, context.fRecorder.fTimeThread);
+	EXPECT_FALSE(song.IsPlaying());
+	EXPECT_LT(context.fRecorder.fTimes.back(), 500000u);
+}
+
+TEST(SongCallbacks, StopDoesNotDeadlockOnACallbackWaitingForTheCallersLock)
+{
+	// The window's situation: its thread holds its lock and stops the song while the engine's
+	// time callback waits for that lock.
+	struct Context {
+		std::mutex fWindowLock;
+		std::atomic<bool> fWaiting { false };
+	} context;
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	song.SetTimeCallback(
+		[](void* reference, uint32_t, int32_t) {
+			auto* self = static_cast<Context*>(reference);
+			self->fWaiting = true;
+			std::lock_guard lock(self->fWindowLock);
+		},
+		&context);
+	std::unique_lock window(context.fWindowLock);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	for (int i = 0; i < 500 && !context.fWaiting; ++i)
+		std::this_thread::sleep_for(1ms);
+	ASSERT_TRUE(context.fWaiting);
+	EXPECT_EQ(song.Stop(), kBAENoError);
+	EXPECT_FALSE(song.IsPlaying());
+	window.unlock();
+}
+
+TEST(SongCallbacks, OfflineCallbacksComeInSongOrderOnTheCallersThread)
+{
+	OfflineMixer offline;
+	BAEMidiSong song(&offline.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	struct Entry {
+		char fKind;	// 't' time, 'm' meta, 'd' done
+		uint32_t fTime;
+		std::thread::id fThread;
+	};
+	struct Log {
+		std::vector<Entry> fEntries;
+		std::vector<uint32_t> fMetaTimes;
+		size_t fNextMeta { 0 };
+	} log;
+	// Song times of the meta-events, in order, to check each arrives after its time is reached.
+	log.fMetaTimes = { 0, 0, 0, 100000, 200000, 300000, 400000, 400000, 500000, 500000 };
+	song.SetTimeCallback([](void* l, uint32_t us, int32_t) { static_cast<Log*>(l)->fEntries.push_back({ 't', us, std::this_thread::get_id() }); }, &log);
+	song.SetMetaEventCallback(
+		[](void* l, BAEMetaType, void*, int32_t) {
+			auto* self = static_cast<Log*>(l);
+			self->fEntries.push_back({ 'm', self->fMetaTimes.at(self->fNextMeta++), std::this_thread::get_id() });
+		},
+		&log);
+	song.SetDoneCallback([](void* l) { static_cast<Log*>(l)->fEntries.push_back({ 'd', 0, std::this_thread::get_id() }); }, &log);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	for (int guard = 0; song.IsPlaying() && guard < 1000; ++guard)
+		offline.fMixer.AdvanceOffline(3000);	// odd steps: ticks still fall every 10 ms of song
+	ASSERT_FALSE(song.IsPlaying());
+	ASSERT_FALSE(log.fEntries.empty());
+	EXPECT_EQ(log.fEntries.back().fKind, 'd');
+	uint32_t lastTime = 0;
+	uint32_t expectedTick = 10000;
+	for (size_t index = 0; index < log.fEntries.size(); ++index) {
+		const Entry& entry = log.fEntries[index];
+		EXPECT_EQ(entry.fThread, std::this_thread::get_id());
+		if (entry.fKind == 't') {
+			EXPECT_EQ(entry.fTime, std::min<uint32_t>(expectedTick, 500000));
+			expectedTick += 10000;
+			lastTime = entry.fTime;
+		} else if (entry.fKind == 'm') {
+			// Delivered at the first tick at or after its time, before that tick's time callback.
+			EXPECT_TRUE(lastTime == 0 || entry.fTime > lastTime) << index;
+			EXPECT_LE(entry.fTime, lastTime + 10000) << index;
+		}
+	}
+	EXPECT_EQ(log.fNextMeta, log.fMetaTimes.size());
+}
+
+TEST(SongCallbacks, ForwardSeekWhilePlayingDeliversThePassedEventsInOrder)
+{
+	OfflineMixer offline;
+	BAEMidiSong song(&offline.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	Recorder recorder;
+	song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	offline.fMixer.AdvanceOffline(50000);
+	EXPECT_EQ(recorder.fMeta.size(), 3u);
+	ASSERT_EQ(song.SetMicrosecondPosition(350000), kBAENoError);
+	offline.fMixer.AdvanceOffline(10000);
+	EXPECT_EQ(recorder.fMeta, std::vector<MetaRecord>(kLyricEvents.begin(), kLyricEvents.begin() + 6));
+	// Back again: the events from the target on come again as they are played.
+	ASSERT_EQ(song.SetMicrosecondPosition(150000), kBAENoError);
+	offline.fMixer.AdvanceOffline(60000);
+	ASSERT_EQ(recorder.fMeta.size(), 7u);
+	EXPECT_EQ(recorder.fMeta.back(), kLyricEvents[4]);
+}
