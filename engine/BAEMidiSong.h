@@ -46,8 +46,10 @@ public:
 	// Stops and forgets the song. The position and length become 0.
 	BAEResult Unload();
 
-	// Starts playing from the current position (0 after a load). Waits for a bank still loading.
-	// Fails with kBAENotReady when no song is loaded or the mixer is not open.
+	// Starts playing from the current position (0 after a load). Returns at once: while the
+	// mixer's bank is still loading, the song's clock waits for it (silently, at its position),
+	// so the first note is never lost. Fails with kBAENotReady when no song is loaded or the
+	// mixer is not open.
 	BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
 	// Stops; sounding notes release naturally. Calls the done callback if the song was started.
 	BAEResult Stop(bool fadeOut = false);
