@@ -84,7 +84,7 @@ private:
 
 	status_t fInitStatus { HOST_OK };
 	std::string fSignature;
-	bool fReadyToRunCalled { false };
+	std::atomic<bool> fReadyToRunCalled { false };
 	std::atomic<bool> fFinished { false };
 	mutable std::mutex fWindowsLock;
 	std::vector<WindowEntry> fWindows;
