@@ -157,6 +157,13 @@ const std::vector<host_clipping_rect>& HostPainter::_Clip()
 		clip.IntersectWith(own);
 	}
 	fClip = clip.ClippingRects();
+	fClipFrame = { 0, 0, -1, -1 };
+	for (const host_clipping_rect& r : fClip) {
+		fClipFrame = fClipFrame.IsValid()
+			? host_clipping_rect { std::min(fClipFrame.left, r.left), std::min(fClipFrame.top, r.top),
+				std::max(fClipFrame.right, r.right), std::max(fClipFrame.bottom, r.bottom) }
+			: r;
+	}
 	fClipValid = true;
 	return fClip;
 }
@@ -205,6 +212,10 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 {
 	if (!IsBound() || x0 > x1)
 		return;
+	// Most calls of a clipped shape miss the clipping entirely: leave before any other work.
+	const auto& clipRects = _Clip();
+	if (y < fClipFrame.top || y > fClipFrame.bottom || x1 < fClipFrame.left || x0 > fClipFrame.right)
+		return;
 	const State& state = fStates.back();
 	const bool eightBit = fTarget.space == HOST_CMAP8;
 	const bool solid = IsSolidHigh(pattern);
@@ -214,7 +225,7 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 	const uint32 high = _Encode(state.high);
 	const uint32 low = state.mode == HOST_OP_COPY ? _Encode(state.low) : 0;
 	bool touched = false;
-	for (const host_clipping_rect& clip : _Clip()) {
+	for (const host_clipping_rect& clip : clipRects) {
 		if (y < clip.top || y > clip.bottom)
 			continue;
 		int32 a = std::max(x0, clip.left);

@@ -119,6 +119,7 @@ private:
 	HostPoint fOffset;
 	HostRegion fBaseClip;
 	std::vector<host_clipping_rect> fClip;
+	host_clipping_rect fClipFrame { 0, 0, -1, -1 };
 	bool fClipValid { false };
 	HostRect fTouched;
 	std::vector<Line> fLines;
