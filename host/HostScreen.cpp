@@ -77,9 +77,12 @@ void HostScreen::SetMainFrame(HostRect frame)
 
 uint8 HostScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha) const
 {
-	const HostColor wanted { red, green, blue, alpha };
-	if (wanted == HOST_TRANSPARENT_32_BIT)
+	(void)alpha;
+	// The transparent colour is recognised by red, green and blue alone, as the painter does.
+	if (red == HOST_TRANSPARENT_32_BIT.red && green == HOST_TRANSPARENT_32_BIT.green
+		&& blue == HOST_TRANSPARENT_32_BIT.blue) {
 		return HOST_TRANSPARENT_8_BIT;
+	}
 	const host_color_map& map = host_system_colors();
 	int best = 0;
 	int bestDistance = 1 << 30;

@@ -11,8 +11,8 @@
 //   every other index below 0xFF holds a colour of a 6 x 6 x 6 cube (0, 51, ..., 255 per
 //   component, red slowest) and, after it, the sliders' greens (171, 221, 161) and (144, 186, 136).
 // IndexForColor is a best match: the exact entry if there is one (the lowest such index),
-// otherwise the nearest colour by squared RGB distance. Alpha is ignored except that
-// HOST_TRANSPARENT_32_BIT itself maps to 0xFF; no other colour ever maps to 0xFF.
+// otherwise the nearest colour by squared RGB distance. Alpha is ignored; the red, green and
+// blue of HOST_TRANSPARENT_32_BIT map to 0xFF, and no other colour ever does.
 // The map is constant; every function here is safe to call from any thread.
 #pragma once
 

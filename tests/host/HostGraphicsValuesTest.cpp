@@ -47,6 +47,9 @@ TEST(HostScreen, ColorMapDesign)
 	EXPECT_EQ(screen.ColorSpace(), HOST_RGB32);
 	EXPECT_EQ(screen.ColorForIndex(HOST_TRANSPARENT_8_BIT), HOST_TRANSPARENT_32_BIT);
 	EXPECT_EQ(screen.IndexForColor(HOST_TRANSPARENT_32_BIT), HOST_TRANSPARENT_8_BIT);
+	HostColor opaqueTransparent = HOST_TRANSPARENT_32_BIT;
+	opaqueTransparent.alpha = 255;
+	EXPECT_EQ(screen.IndexForColor(opaqueTransparent), HOST_TRANSPARENT_8_BIT);
 
 	// Every entry but 255 maps back to an index holding the same colour; 255 is never a match.
 	for (int i = 0; i < 255; i++) {
