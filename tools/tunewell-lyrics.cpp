@@ -1,0 +1,138 @@
+// tunewell-lyrics SONG [--trace | --play]
+//
+// Builds the player's real window on the headless display, loads SONG into it and prints the
+// lyric view's text exactly as it stands (its bytes, nothing added). Exits with 1 when the song
+// does not load, 2 on a usage error.
+//
+// --trace: then plays the song to its end on the engine's offline clock, through the window's
+// real callbacks, and prints one line per lyric view update that changed the screen: the song
+// time in microseconds, the highlight's start and end offsets and the highlighted bytes,
+// separated by tabs. A newline separates the text from the first of these lines.
+//
+// --play: plays the song aloud in real time (silently where there is no sound device). With a
+// display the window is shown on the desktop until the song ends or the window is closed;
+// without one, each lyric line is printed as its first fragment is sung.
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/TunewellWindow.h"
+#include "engine/BAEMidiSong.h"
+#include "engine/BAEOutputMixer.h"
+#include "host/HostKernel.h"
+#include "lyrics/LyricView.h"
+
+namespace {
+
+enum class Mode { kText, kTrace, kPlay };
+
+int Usage()
+{
+	std::fprintf(stderr, "usage: tunewell-lyrics SONG [--trace | --play]\n");
+	return 2;
+}
+
+void WriteBytes(const char* bytes, size_t length)
+{
+	if (length > 0)
+		std::fwrite(bytes, 1, length, stdout);
+}
+
+// Offline: the engine's clock advances only as fast as we render.
+void Trace(TunewellWindow* window)
+{
+	LyricView* view = window->Lyrics();
+	BAEMidiSong* song = window->Song();
+	std::fputc('\n', stdout);
+	view->SetUpdateListener([view, song](int32 start, int32 end) {
+		const char* text = view->Text();
+		std::printf("%" PRIu32 "\t%" PRId32 "\t%" PRId32 "\t", song->GetMicrosecondPosition(), start,
+			end);
+		WriteBytes(text + start, static_cast<size_t>(end - start));
+		std::fputc('\n', stdout);
+	});
+	if (window->StartPlaying() != 0)
+		return;
+	// 10 ms steps; the song ends by itself (the done callback stops it at its end).
+	uint32 length = song->GetMicrosecondLength();
+	uint64 played = 0;
+	while (song->IsPlaying() && played <= static_cast<uint64>(length) + 10000000) {
+		window->Mixer()->AdvanceOffline(10000);
+		played += 10000;
+	}
+	view->SetUpdateListener(nullptr);
+}
+
+// Real time: print each line when the first fragment on it is sung.
+void PlayInTerminal(TunewellWindow* window)
+{
+	LyricView* view = window->Lyrics();
+	int32 lastLine = -1;
+	view->SetUpdateListener([view, &lastLine](int32 start, int32) {
+		int32 line = view->LineAt(start);
+		if (line == lastLine)
+			return;
+		lastLine = line;
+		int32 from = view->OffsetAt(line);
+		int32 to = view->OffsetAt(line + 1);
+		const char* text = view->Text();
+		while (to > from && text[to - 1] == '\n')
+			to--;
+		WriteBytes(text + from, static_cast<size_t>(to - from));
+		std::fputc('\n', stdout);
+		std::fflush(stdout);
+	});
+	if (window->StartPlaying() != 0)
+		return;
+	while (window->Song()->IsPlaying())
+		snooze(50000);
+	view->SetUpdateListener(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2 || argc > 3)
+		return Usage();
+	Mode mode = Mode::kText;
+	if (argc == 3) {
+		if (std::strcmp(argv[2], "--trace") == 0)
+			mode = Mode::kTrace;
+		else if (std::strcmp(argv[2], "--play") == 0)
+			mode = Mode::kPlay;
+		else
+			return Usage();
+	}
+
+	// Only --play is heard; the other modes never open a sound device.
+	if (mode != Mode::kPlay)
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+	auto* window = new TunewellWindow();
+	if (mode != Mode::kPlay)
+		window->Mixer()->SetOfflineMode(true);
+
+	int status = 0;
+	if (window->Loadsong(argv[1]) != 0) {
+		std::fprintf(stderr, "tunewell-lyrics: %s: not a song that loads\n", argv[1]);
+		status = 1;
+	} else if (mode == Mode::kPlay) {
+		PlayInTerminal(window);
+	} else {
+		if (window->Lock()) {
+			LyricView* view = window->Lyrics();
+			WriteBytes(view->Text(), static_cast<size_t>(view->TextLength()));
+			window->Unlock();
+		}
+		if (mode == Mode::kTrace)
+			Trace(window);
+	}
+	std::fflush(stdout);
+	window->Quit();
+	return status;
+}
