@@ -445,17 +445,40 @@ TEST(MidiFileReaderLimits, MegabyteTextEventKeptWhole)
     EXPECT_EQ(text[kSize - 1], uint8_t('a' + (kSize - 1) % 26));
 }
 
-TEST(MidiFileReaderLimits, ChunkLengthThatLiesPastTheEndStillFindsLaterTracks)
+// Length fields that lie while End of Track tells the truth: nothing is lost, later tracks are
+// found where End of Track says the chunk ends.
+TEST(MidiFileReaderLimits, ChunkLengthsThatLieStillFindLaterTracks)
 {
-    Bytes file { Cat({ Header(1, 2, 96),
-        Tag("MTrk"), Be32(0x7FFFFFF0),           // length far past the end of the file
-        { 0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x2F, 0x00 },  // note on, End of Track at 96
-        Track({ 0x30, 0x91, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) }) };
-    MidiReadResult result { MidiFileReader::Read(file) };
-    EXPECT_EQ(result.fOutcome, MidiReadOutcome::Valid) << result.fReason;
-    EXPECT_EQ(Describe(result.fSong),
-        (std::vector<std::string> { "0 t0: 90 3C 64", "250000 t1: 91 3E 64", "250000 t1: FF2F ",
-            "500000 t0: FF2F " }));
+    const Bytes firstTrackBody { 0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x2F, 0x00 };  // End at 96
+    const Bytes secondTrack { Track({ 0x30, 0x91, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) };
+    const std::vector<std::string> expected { "0 t0: 90 3C 64", "250000 t1: 91 3E 64",
+        "250000 t1: FF2F ", "500000 t0: FF2F " };
+    struct {
+        const char* fName;
+        Bytes fFile;
+        const char* fWarning;
+    } cases[] {
+        { "track length past the end of the file",
+            Cat({ Header(1, 2, 96), Tag("MTrk"), Be32(0x7FFFFFF0), firstTrackBody, secondTrack }), "" },
+        { "track length reaching into the next track",
+            Cat({ Header(1, 2, 96), Tag("MTrk"), Be32(uint32_t(firstTrackBody.size() + 6)),
+                firstTrackBody, secondTrack }),
+            "" },
+        { "header length past the end of the file",
+            Cat({ Tag("MThd"), Be32(0x10000), { 0, 1, 0, 2, 0, 96 }, Tag("MTrk"),
+                Be32(uint32_t(firstTrackBody.size())), firstTrackBody, secondTrack }),
+            "MIDI header declares 65536 bytes" },
+    };
+    for (const auto& test : cases) {
+        MidiReadResult result { MidiFileReader::Read(test.fFile) };
+        EXPECT_EQ(result.fOutcome, MidiReadOutcome::Valid) << test.fName << ": " << result.fReason;
+        EXPECT_EQ(Describe(result.fSong), expected) << test.fName;
+        if (*test.fWarning == '\0') {
+            EXPECT_EQ(result.fWarning, "") << test.fName;
+        } else {
+            EXPECT_EQ(result.fWarning.find(test.fWarning), 0u) << test.fName << ": " << result.fWarning;
+        }
+    }
 }
 
 TEST(MidiFileReaderLimits, EveryPrefixOfAFileFailsCleanly)
