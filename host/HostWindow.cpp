@@ -6,10 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#if __has_include("host/HostApplication.h")
 #include "host/HostApplication.h"
-#define TW_HAS_APPLICATION 1
-#endif
 #include "host/HostDisplayServer.h"
 #include "host/HostKernel.h"
 #include "host/HostScreen.h"
@@ -62,10 +59,8 @@ HostWindow::HostWindow(HostRect frame, const char* title, host_window_look look,
 	fTopView->_Attach(this, nullptr);
 	_ResizeBuffer();
 	fDirty.Include(host_clipping_rect { 0, 0, fFrameBuffer->PixelWidth() - 1, fFrameBuffer->PixelHeight() - 1 });
-#ifdef TW_HAS_APPLICATION
 	if (host_app != nullptr)
 		host_app->AddWindow(this);
-#endif
 	HostWindowState state;
 	state.title = fTitle;
 	state.frame = fFrame;
@@ -91,10 +86,8 @@ HostWindow::~HostWindow()
 		fTopView.reset();
 	}
 	_WakeWaiters(true);
-#ifdef TW_HAS_APPLICATION
 	if (host_app != nullptr)
 		host_app->RemoveWindow(this);
-#endif
 }
 
 void HostWindow::Quit()
