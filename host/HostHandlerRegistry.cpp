@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "host/HostHandler.h"
+#include "host/HostLooper.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ bool HostHandlerRegistry::IsAlive(int64 looperToken, int64 handlerToken)
 	std::lock_guard lock(sLock);
 	auto looper = sEntries.find(looperToken);
 	if (looperToken == 0 || looper == sEntries.end() || looper->second.looper == nullptr)
+		return false;
+	// A quitting looper takes no more messages, so it no longer counts as a target. (Lock
+	// order: the registry's mutex may be held while a looper's own mutex is taken, never the
+	// other way round.)
+	if (looper->second.looper->IsQuitting())
 		return false;
 	if (handlerToken == 0 || handlerToken == looperToken)
 		return true;

@@ -1,5 +1,6 @@
 // The process's registry of live handlers, keyed by never-reused tokens. Internal to host/.
-// Its mutex is a leaf lock: nothing else is locked while it is held.
+// While its mutex is held, only a looper's internal state mutex may be taken (never a looper's
+// lock, never another wait).
 #pragma once
 
 #include "host/HostStatus.h"
@@ -24,6 +25,7 @@ public:
 	static void Unpin(int64 looperToken);
 	// The handler of the token, if it lives and belongs to the looper of `looperToken`.
 	static HostHandler* HandlerIn(int64 handlerToken, int64 looperToken);
-	// The looper of the token for a plain check (not pinned).
+	// Whether the looper lives and is not quitting (and, with a handler token other than 0,
+	// still holds that handler).
 	static bool IsAlive(int64 looperToken, int64 handlerToken);
 };
