@@ -183,5 +183,7 @@ status_t snooze(bigtime_t microseconds)
 {
 	if (microseconds <= 0)
 		return HOST_OK;
-	return snooze_until(system_time() + microseconds);
+	const bigtime_t now = system_time();
+	// Saturate: snooze(HOST_INFINITE_TIMEOUT) sleeps (practically) for ever instead of wrapping.
+	return snooze_until(microseconds > INT64_MAX - now ? INT64_MAX : now + microseconds);
 }
