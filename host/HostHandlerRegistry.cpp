@@ -17,9 +17,17 @@ struct Entry {
 	int32 pins { 0 };
 };
 
-std::mutex sLock;
-std::condition_variable sUnpinned;
-std::unordered_map<int64, Entry> sEntries;
+// Never destroyed: looper threads may still be running while the process runs its exit
+// handlers.
+struct Registry {
+	std::mutex lock;
+	std::condition_variable unpinned;
+	std::unordered_map<int64, Entry> entries;
+};
+Registry& sRegistry = *new Registry;
+std::mutex& sLock = sRegistry.lock;
+std::condition_variable& sUnpinned = sRegistry.unpinned;
+auto& sEntries = sRegistry.entries;
 std::atomic<int64> sNextToken { 1 };
 
 } // namespace

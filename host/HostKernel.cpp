@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,8 +33,20 @@ struct SpawnedThread {
 	std::condition_variable changed;
 };
 
-std::mutex sTableLock;
-std::map<thread_id, std::shared_ptr<SpawnedThread>> sThreads;
+// Spawned threads by id. A finished thread stays (with its result) until someone waits for it
+// or, if nobody does, until kRememberedFinished later threads have finished.
+// The table is never destroyed: detached threads may still be finishing while the process
+// runs its exit handlers.
+constexpr size_t kRememberedFinished = 256;
+struct ThreadTable {
+	std::mutex lock;
+	std::map<thread_id, std::shared_ptr<SpawnedThread>> threads;
+	std::deque<std::weak_ptr<SpawnedThread>> finished;
+};
+ThreadTable& sTable = *new ThreadTable;
+std::mutex& sTableLock = sTable.lock;
+auto& sThreads = sTable.threads;
+auto& sFinished = sTable.finished;
 
 thread_id CurrentThread()
 {
@@ -54,22 +67,33 @@ void* ThreadEntry(void* argument)
 	delete holder;
 
 	pthread_setname_np(pthread_self(), self->name.substr(0, kMaxThreadName).c_str());
+	const thread_id id = CurrentThread();
+	// Lock order: the table's lock is never taken while a thread's own lock is held.
+	{
+		std::lock_guard table(sTableLock);
+		sThreads[id] = self;
+	}
 	{
 		std::unique_lock lock(self->lock);
-		self->id = CurrentThread();
+		self->id = id;
 		self->idKnown = true;
-		{
-			std::lock_guard table(sTableLock);
-			sThreads[self->id] = self;
-		}
 		self->changed.notify_all();
 		self->changed.wait(lock, [&] { return self->resumed; });
 	}
 	status_t result = self->function(self->data);
 	{
 		std::lock_guard table(sTableLock);
-		sThreads.erase(self->id);
+		sFinished.push_back(self);
+		while (sFinished.size() > kRememberedFinished) {
+			if (std::shared_ptr<SpawnedThread> old = sFinished.front().lock()) {
+				auto found = sThreads.find(old->id);
+				if (found != sThreads.end() && found->second == old)
+					sThreads.erase(found);
+			}
+			sFinished.pop_front();
+		}
 	}
+	// Last: a waiter may let the process end as soon as it sees this.
 	std::lock_guard lock(self->lock);
 	self->result = result;
 	self->finished = true;
@@ -125,12 +149,19 @@ status_t wait_for_thread(thread_id id, status_t* result)
 	std::shared_ptr<SpawnedThread> thread = Lookup(id);
 	if (thread == nullptr)
 		return HOST_BAD_THREAD_ID;
-	std::unique_lock lock(thread->lock);
-	if (!thread->resumed)
-		return HOST_WOULD_BLOCK;
-	thread->changed.wait(lock, [&] { return thread->finished; });
-	if (result != nullptr)
-		*result = thread->result;
+	{
+		std::unique_lock lock(thread->lock);
+		if (!thread->resumed)
+			return HOST_WOULD_BLOCK;
+		thread->changed.wait(lock, [&] { return thread->finished; });
+		if (result != nullptr)
+			*result = thread->result;
+	}
+	// Waited for: forget it (unless its id already belongs to a newer thread).
+	std::lock_guard table(sTableLock);
+	auto found = sThreads.find(id);
+	if (found != sThreads.end() && found->second == thread)
+		sThreads.erase(found);
 	return HOST_OK;
 }
 
@@ -140,7 +171,8 @@ thread_id find_thread(const char* name)
 		return CurrentThread();
 	std::lock_guard lock(sTableLock);
 	for (const auto& [id, thread] : sThreads) {
-		if (thread->name == name)
+		std::lock_guard threadLock(thread->lock);
+		if (!thread->finished && thread->name == name)
 			return id;
 	}
 	return HOST_NAME_NOT_FOUND;
@@ -158,7 +190,7 @@ status_t rename_thread(thread_id id, const char* name)
 	std::fputs(shortName.c_str(), file);
 	std::fclose(file);
 	if (std::shared_ptr<SpawnedThread> thread = Lookup(id)) {
-		std::lock_guard table(sTableLock);
+		std::lock_guard lock(thread->lock);
 		thread->name = name;
 	}
 	return HOST_OK;
