@@ -13,7 +13,9 @@ TMultiThumbMediaSlider::TMultiThumbMediaSlider(HostHandler* owner, HostRect fram
 	TMultiThumbSlider(frame, name, label, minValue, maxValue, resizingMode, flags),
 	fOwner(owner)
 {
-	SetFont(host_fixed_font);
+	HostFont font(*host_fixed_font);
+	font.SetSize(9);
+	SetFont(&font);
 }
 
 TMultiThumbMediaSlider::~TMultiThumbMediaSlider() = default;
@@ -114,8 +116,12 @@ TMultiThumbMediaSlider::SetValueFor(int32 value, int32 index, bool notify, bool 
 	if (onlyIfChanged && ValueFor(index) == value)
 		return;
 	TMultiThumbSlider::SetValueFor(value, index, notify, onlyIfChanged);
-	if (index == 0)
+	if (index == 0) {
 		SetValueNoUpdate(value);
+		// The position's read-out moves with it.
+		if (fLabelPlacement != kLabelNone && fLabelPlacement != kLabelInsideTrackingOnly)
+			Invalidate();
+	}
 
 	if (ThumbCount() != 3 || !fThumbCollisionDetection)
 		return;
@@ -190,5 +196,5 @@ TMultiThumbMediaSlider::DrawThumbs(HostRect bar, HostRect update)
 	float x = ThumbAt(0)->Location().x + 8;
 	if (x + StringWidth(text) > bar.right)
 		x = ThumbAt(0)->Location().x - 8 - StringWidth(text);
-	DrawString(text, HostPoint(x, bar.bottom - 4));
+	DrawString(text, HostPoint(x, bar.bottom - 5));
 }

@@ -19,17 +19,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 
 #include "app/TunewellWindow.h"
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
+#include "host/HostApplication.h"
 #include "host/HostKernel.h"
+#include "host/HostMessenger.h"
+#include "host/HostSdlDisplay.h"
 #include "lyrics/LyricView.h"
 
 namespace {
 
 enum class Mode { kText, kTrace, kPlay };
+
+constexpr const char* kSignature = "application/x-vnd.qz.tunewell";
 
 int Usage()
 {
@@ -69,15 +75,13 @@ void Trace(TunewellWindow* window)
 }
 
 // Real time: print each line when the first fragment on it is sung.
-void PlayInTerminal(TunewellWindow* window)
+void FollowInTerminal(LyricView* view, int32* lastLine)
 {
-	LyricView* view = window->Lyrics();
-	int32 lastLine = -1;
-	view->SetUpdateListener([view, &lastLine](int32 start, int32) {
+	view->SetUpdateListener([view, lastLine](int32 start, int32) {
 		int32 line = view->LineAt(start);
-		if (line == lastLine)
+		if (line == *lastLine)
 			return;
-		lastLine = line;
+		*lastLine = line;
 		int32 from = view->OffsetAt(line);
 		int32 to = view->OffsetAt(line + 1);
 		const char* text = view->Text();
@@ -87,11 +91,49 @@ void PlayInTerminal(TunewellWindow* window)
 		std::fputc('\n', stdout);
 		std::fflush(stdout);
 	});
-	if (window->StartPlaying() != 0)
-		return;
-	while (window->Song()->IsPlaying())
+}
+
+// Waits while the song plays and the window lives; false once the window is gone.
+bool WaitWhilePlaying(TunewellWindow* window, const HostMessenger& messenger)
+{
+	for (;;) {
+		if (!messenger.LockTarget())
+			return false;
+		bool playing = window->Song()->IsPlaying();
+		window->Unlock();
+		if (!playing)
+			return true;
 		snooze(50000);
-	view->SetUpdateListener(nullptr);
+	}
+}
+
+// With a display: the window on the desktop until the song ends or the window is closed.
+void PlayOnDesktop(TunewellWindow* window, HostApplication* application)
+{
+	int32 lastLine = -1;
+	FollowInTerminal(window->Lyrics(), &lastLine);
+	window->Show();
+	HostMessenger messenger(window);
+	std::thread watcher([window, messenger, application] {
+		if (window->StartPlaying() == 0 && WaitWhilePlaying(window, messenger)) {
+			if (messenger.LockTarget()) {
+				window->Lyrics()->SetUpdateListener(nullptr);
+				window->Unlock();
+			}
+		}
+		application->PostMessage(HOST_QUIT_REQUESTED);
+	});
+	application->Run();
+	watcher.join();
+}
+
+void PlayInTerminal(TunewellWindow* window)
+{
+	int32 lastLine = -1;
+	FollowInTerminal(window->Lyrics(), &lastLine);
+	if (window->StartPlaying() == 0)
+		WaitWhilePlaying(window, HostMessenger(window));
+	window->Lyrics()->SetUpdateListener(nullptr);
 }
 
 }  // namespace
@@ -110,18 +152,28 @@ int main(int argc, char** argv)
 			return Usage();
 	}
 
-	// Only --play is heard; the other modes never open a sound device.
+	// Only --play is heard; the other modes never open a sound device. With --play and a
+	// display, the window goes on the desktop, driven by an application and its display loop.
 	if (mode != Mode::kPlay)
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
+	std::unique_ptr<HostApplication> application;
+	if (mode == Mode::kPlay && HostSdlDisplay::InstallIfAvailable() != nullptr)
+		application = std::make_unique<HostApplication>(kSignature);
+
 	auto* window = new TunewellWindow();
 	if (mode != Mode::kPlay)
 		window->Mixer()->SetOfflineMode(true);
 
-	int status = 0;
 	if (window->Loadsong(argv[1]) != 0) {
 		std::fprintf(stderr, "tunewell-lyrics: %s: not a song that loads\n", argv[1]);
-		status = 1;
-	} else if (mode == Mode::kPlay) {
+		window->Quit();
+		return 1;
+	}
+	if (mode == Mode::kPlay) {
+		if (application != nullptr) {
+			PlayOnDesktop(window, application.get());  // the application quits the window
+			return 0;
+		}
 		PlayInTerminal(window);
 	} else {
 		if (window->Lock()) {
@@ -134,5 +186,5 @@ int main(int argc, char** argv)
 	}
 	std::fflush(stdout);
 	window->Quit();
-	return status;
+	return 0;
 }
