@@ -119,8 +119,9 @@ MidiReadResult Invalid(std::string reason)
 }
 
 // Finds the Standard MIDI File inside a RIFF RMID wrapper: the "data" chunk of the RMID form.
-// Returns false with `reason` set when there is none; notes a data chunk cut short in `fault`.
-bool UnwrapRmid(std::span<const uint8_t>& bytes, std::string& reason, std::string& fault)
+// Returns false with `reason` set when there is none. A data chunk cut short is only noted in
+// `warning`: whatever it costs shows up as a truncated track of the MIDI file inside.
+bool UnwrapRmid(std::span<const uint8_t>& bytes, std::string& reason, std::string& warning)
 {
     MidiByteCursor cursor { bytes };
     cursor.Skip(8);  // "RIFF" and its size: the size is not needed to find the data chunk
@@ -137,7 +138,7 @@ bool UnwrapRmid(std::span<const uint8_t>& bytes, std::string& reason, std::strin
         if (HasTag(bytes, idOffset, "data")) {
             size_t available { std::min<size_t>(size, cursor.Remaining()) };
             if (available < size)
-                fault = "RMID data chunk declares " + std::to_string(size) + " bytes, only "
+                warning = "RMID data chunk declares " + std::to_string(size) + " bytes, only "
                     + std::to_string(available) + " remain";
             bytes = bytes.subspan(cursor.Offset(), available);
             return true;
@@ -171,7 +172,7 @@ MidiReadResult MidiFileReader::ReadBytes(std::span<const uint8_t> bytes)
     std::string warning;
     if (HasTag(bytes, 0, "RIFF")) {
         std::string reason;
-        if (!UnwrapRmid(bytes, reason, fault))
+        if (!UnwrapRmid(bytes, reason, warning))
             return Invalid(reason);
     }
 

@@ -481,25 +481,29 @@ TEST(MidiFileReaderLimits, ChunkLengthsThatLieStillFindLaterTracks)
     }
 }
 
+// Cut anywhere, a file (bare or wrapped as RMID) never reads as valid, always says why, and
+// keeps every event that was whole before the cut.
 TEST(MidiFileReaderLimits, EveryPrefixOfAFileFailsCleanly)
 {
-    Bytes file { Cat({ Header(1, 2, 96),
+    Bytes smf { Cat({ Header(1, 2, 96),
         Track({ 0x00, 0xFF, 0x03, 0x02, 0x41, 0x42, 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0x90, 0x3C,
             0x64, 0x81, 0x00, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00 }),
         Track({ 0x00, 0xC0, 0x01, 0x60, 0xE0, 0x00, 0x40, 0x00, 0xFF, 0x2F, 0x00 }) }) };
-    size_t firstTrackEvents { 0 };
-    for (size_t size = 0; size <= file.size(); ++size) {
-        MidiReadResult result { MidiFileReader::Read(std::span { file.data(), size }) };
-        if (size == file.size()) {
-            EXPECT_EQ(result.fOutcome, MidiReadOutcome::Valid) << result.fReason;
-            EXPECT_EQ(result.fSong.fEvents.size(), 8u);
-            break;
+    Bytes form { Cat({ Tag("RMID"), Tag("data"), Le32(uint32_t(smf.size())), smf }) };
+    Bytes rmid { Cat({ Tag("RIFF"), Le32(uint32_t(form.size())), form }) };
+    for (const Bytes& file : { smf, rmid }) {
+        size_t eventsBefore { 0 };
+        for (size_t size = 0; size < file.size(); ++size) {
+            MidiReadResult result { MidiFileReader::Read(std::span { file.data(), size }) };
+            EXPECT_NE(result.fOutcome, MidiReadOutcome::Valid) << size;
+            EXPECT_FALSE(result.fReason.empty()) << size;
+            EXPECT_GE(result.fSong.fEvents.size(), eventsBefore) << size;
+            eventsBefore = result.fSong.fEvents.size();
         }
-        EXPECT_NE(result.fOutcome, MidiReadOutcome::Valid) << size;
-        EXPECT_FALSE(result.fReason.empty()) << size;
-        // What was read stays: the event count never drops as the file grows.
-        EXPECT_GE(result.fSong.fEvents.size(), firstTrackEvents) << size;
-        firstTrackEvents = result.fSong.fEvents.size();
+        MidiReadResult whole { MidiFileReader::Read(file) };
+        EXPECT_EQ(whole.fOutcome, MidiReadOutcome::Valid) << whole.fReason;
+        EXPECT_EQ(whole.fSong.fEvents.size(), 8u);
+        EXPECT_EQ(eventsBefore, 8u - 1) << "all but the last End of Track survive the last cut";
     }
 }
 
