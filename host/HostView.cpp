@@ -22,6 +22,11 @@ HostView::HostView(HostRect frame, const char* name, uint32 resizingMode, uint32
 
 HostView::~HostView()
 {
+	// Scroll bars that outlive their target stop pointing at it.
+	if (fVerticalBar != nullptr && fVerticalBar->fTarget == this)
+		fVerticalBar->fTarget = nullptr;
+	if (fHorizontalBar != nullptr && fHorizontalBar->fTarget == this)
+		fHorizontalBar->fTarget = nullptr;
 	if (fParent != nullptr)
 		fParent->RemoveChild(this);
 	else if (fWindow != nullptr || fBitmap != nullptr)
