@@ -119,8 +119,10 @@ void MidiChannelState::ApplyController(Channel& channel, uint8_t controller, uin
 	default:
 		break;
 	}
-	if (controller < 120)
+	if (controller < 120) {
 		channel.fControllers[controller] = value;
+		channel.fSet.set(controller);
+	}
 }
 
 void MidiChannelState::Apply(const MidiEvent& event, const MidiSongData& song)
@@ -166,13 +168,15 @@ void MidiChannelState::SendTo(FluidSynthesizer& synth) const
 		}
 		synth.ProgramChange(index, channel.fProgram);
 		for (int controller = 0; controller < 120; ++controller) {
-			if (IsRestorableController(controller))
+			if (channel.fSet.test(controller) && IsRestorableController(controller))
 				synth.ControlChange(index, controller, channel.fControllers[controller]);
 		}
+		bool sentRpn = false;
 		for (int rpn = 0; rpn < kKeptRpns; ++rpn) {
 			const auto& data = channel.fRpnData[rpn];
 			if (data[0] == kNeverSet && data[1] == kNeverSet)
 				continue;
+			sentRpn = true;
 			synth.ControlChange(index, 101, 0);
 			synth.ControlChange(index, 100, rpn);
 			if (data[0] != kNeverSet)
@@ -184,11 +188,13 @@ void MidiChannelState::SendTo(FluidSynthesizer& synth) const
 		if (channel.fNrpnSelected) {
 			synth.ControlChange(index, 99, channel.fControllers[99]);
 			synth.ControlChange(index, 98, channel.fControllers[98]);
-		} else {
+		} else if (channel.fSelectedRpn != kNoRpn || sentRpn) {
 			synth.ControlChange(index, 101, channel.fSelectedRpn >> 7);
 			synth.ControlChange(index, 100, channel.fSelectedRpn & 0x7F);
 		}
-		synth.PitchBend(index, channel.fPitchBend);
-		synth.ChannelPressure(index, channel.fPressure);
+		if (channel.fPitchBend != 8192)
+			synth.PitchBend(index, channel.fPitchBend);
+		if (channel.fPressure != 0)
+			synth.ChannelPressure(index, channel.fPressure);
 	}
 }

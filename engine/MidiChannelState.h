@@ -8,6 +8,7 @@
 #include "engine/MidiSongData.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 class FluidSynthesizer;
@@ -38,6 +39,9 @@ public:
 		uint8_t fProgram { 0 };
 		bool fDrums { false };
 		std::array<uint8_t, 128> fControllers {};
+		// Controllers the song has set since the last reset; only these are sent, so the
+		// synthesizer keeps its own power-on values for the rest.
+		std::bitset<128> fSet;
 		uint16_t fPitchBend { 8192 };
 		uint8_t fPressure { 0 };
 		uint16_t fSelectedRpn { kNoRpn };	// 14-bit RPN number, or kNoRpn

@@ -57,8 +57,8 @@ ReverbSettings MixerCore::ReverbFor(BAEReverbType type) const
 	case kBAEReverbAcousticLab: return { true, 0.30, 0.50, 0.6, 0.55 };
 	case kBAEReverbCavern: return { true, 0.95, 0.15, 1.0, 0.65 };
 	case kBAEReverbDungeon: return { true, 0.80, 0.65, 0.9, 0.60 };
-	case kBAEReverbSmallReflections: return { true, 0.20, 0.20, 0.5, 0.30 };
-	case kBAEReverbEarlyReflections: return { true, 0.40, 0.05, 0.4, 0.25 };
+	case kBAEReverbSmallReflections: return { true, 0.15, 0.30, 1.0, 0.30 };
+	case kBAEReverbEarlyReflections: return { true, 0.35, 0.00, 0.2, 0.50 };
 	case kBAEReverbBasement: return { true, 0.60, 0.75, 0.7, 0.45 };
 	case kBAEReverbBanquet: return { true, 0.70, 0.40, 1.0, 0.40 };
 	case kBAEReverbCatacombs: return { true, 1.00, 0.05, 1.0, 0.80 };
@@ -459,3 +459,12 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 	}
 	return kBAENoError;
 }
+
+#if defined(__SANITIZE_THREAD__)
+// The synthesizer loads banks with OpenMP worker threads; libgomp is not built for
+// ThreadSanitizer, so its own synchronisation is invisible to it and reads as races.
+extern "C" const char* __tsan_default_suppressions()
+{
+	return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\n";
+}
+#endif
