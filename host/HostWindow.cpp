@@ -159,6 +159,10 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			return;
 		}
 		case HOST_PULSE: {
+			{
+				std::lock_guard lock(fInputLock);
+				fPulsePending = false;
+			}
 			std::vector<HostView*> views { fTopView.get() };
 			for (size_t i = 0; i < views.size(); i++) {
 				for (int32 c = 0; c < views[i]->CountChildren(); c++)
@@ -464,9 +468,16 @@ void HostWindow::_StartPulse()
 			fPulseWake.wait_for(lock, std::chrono::microseconds(rate));
 			if (fPulseStop)
 				break;
+			// One pulse at a time: a busy window is not flooded, and the send never waits.
+			if (fPulsePending)
+				continue;
+			fPulsePending = true;
 			lock.unlock();
-			self.SendMessage(HOST_PULSE, static_cast<HostHandler*>(nullptr));
+			HostMessage pulse(HOST_PULSE);
+			status_t status = self.SendMessage(&pulse, nullptr, 0);
 			lock.lock();
+			if (status != HOST_OK)
+				fPulsePending = false;
 		}
 	});
 }

@@ -182,6 +182,7 @@ private:
 	std::vector<std::shared_ptr<Waiter>> fWaiters;
 	std::thread fPulseThread;
 	bool fPulseStop { false };
+	bool fPulsePending { false };
 	std::condition_variable fPulseWake;
 	bool fQuitting { false };
 };

@@ -285,6 +285,27 @@ TEST(WindowQuitTest, WaitersOfAClosingWindowWakeUp)
 	closer.join();
 }
 
+class PulseView : public HostView {
+public:
+	PulseView() : HostView(HostRect(0, 0, 5, 5), "pulse", HOST_FOLLOW_LEFT_TOP, HOST_PULSE_NEEDED) {}
+	void Pulse() override { pulses++; }
+	std::atomic<int> pulses { 0 };
+};
+
+TEST(WindowPulseTest, ViewsThatAskForPulsesGetThem)
+{
+	HostWindow* window = OpenWindow(20, 20);
+	ASSERT_TRUE(window->Lock());
+	auto* view = new PulseView;
+	window->AddChild(view);
+	window->SetPulseRate(10000);
+	window->Unlock();
+	for (int i = 0; i < 200 && view->pulses < 3; i++)
+		snooze(10000);
+	EXPECT_GE(view->pulses.load(), 3);
+	Close(window);
+}
+
 TEST(WindowSnapshotTest, SnapshotIsTheWindowsPixels)
 {
 	HostWindow* window = OpenWindow(19, 9);
