@@ -1,3 +1,4 @@
+// test-label: input
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
