@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,17 +72,13 @@ Bytes MakeKaraokeLikeSong(size_t target)
         }
         PutMeta(lyrics, beat == 0 ? 0 : 480, 0x01, kSyllables[beat % 10]);
 
+        // Melody: a note on each beat, released half a beat later (velocity 0, running status).
         uint8_t key { uint8_t(60 + beat * 7 % 12) };
-        melody.push_back(0x00);  // note on at the beat, off 240 ticks later (velocity 0)
+        PutVariableLength(melody, beat == 0 ? 0 : 240);
         if (statusMelody != 0x90)
             melody.push_back(statusMelody = 0x90);
         melody.insert(melody.end(), { key, 0x64 });
         PutVariableLength(melody, 240);
-        melody.insert(melody.end(), { key, 0x00 });
-        // Next beat's note on comes 240 ticks after this off: fold it into the next delta.
-        melody.back() = 0x00;
-        melody.insert(melody.end(), { 0x81, 0x70 });  // 240 ticks, a rest before the next beat
-        melody.push_back(0x90);
         melody.insert(melody.end(), { key, 0x00 });
 
         for (int i = 0; i < 3; ++i) {
@@ -139,6 +136,25 @@ void Copy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
 }
 
+// Through the file system (page cache), as a song is loaded.
+void ReadFile(benchmark::State& state)
+{
+    const Bytes& song { Song(size_t(state.range(0))) };
+    std::string path { "/tmp/tunewell-reader-bench-" + std::to_string(state.range(0)) + ".mid" };
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(song.data(), 1, song.size(), file);
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        MidiReadResult result { MidiFileReader::ReadFile(path) };
+        if (result.fOutcome != MidiReadOutcome::Valid)
+            state.SkipWithError(result.fReason.c_str());
+        benchmark::DoNotOptimize(result.fSong.fEvents.data());
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
+}
+
 double SecondsToRead(const Bytes& song, int times)
 {
     auto start { std::chrono::steady_clock::now() };
@@ -187,6 +203,7 @@ void ReaderVsCopy(benchmark::State& state)
 
 // Argument 0: the 50 KB song; 1: the 5 MB song.
 BENCHMARK(Read)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReaderVsCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PerByteCost5MBvs50KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
