@@ -2,6 +2,14 @@
 // .kar files are plain MIDI files) into MidiSongData. Reads through a bounds-checked cursor and
 // never asserts, throws or prints on file contents. Memory stays within a small multiple of the
 // file's size. Stateless: safe from any thread.
+//
+// Outcomes: Invalid when nothing can be played (empty, not MIDI, no tracks, a zero division,
+// no track chunk); Incomplete when events were lost (a track cut short or corrupt part-way,
+// fewer tracks than declared), keeping every event read before the fault; Valid otherwise.
+// Faults that lose nothing are tolerated and noted in fWarning: length fields that lie where
+// End of Track tells the truth, bytes after End of Track or after the last chunk, system
+// messages in a track (skipped), a track whose chunk ends without End of Track. Running status
+// carries across meta-events and sysex, as real files expect (see MidiTrackReader).
 #pragma once
 
 #include "engine/MidiSongData.h"
