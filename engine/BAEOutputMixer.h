@@ -62,8 +62,10 @@ public:
 	BAEResult ChangeAudioModes(BAEQuality quality, BAETerpMode interpolation, int32_t modifiers);
 	BAEQuality Quality() const;
 
-	// Switches the bank. Loading happens in the background; songs loaded and started afterwards
-	// wait for it. A bank that cannot be used leaves the current one in place.
+	// Switches the bank. Returns once the file is checked; loading happens in the background and
+	// songs started meanwhile wait for it (silently, their clocks held). A file that fails the
+	// check changes nothing (kBAEFileNotFound, kBAEBadFile); one whose contents the synthesizer
+	// then rejects falls back to the previous bank. Fails with kBAENotReady when not open.
 	BAEResult ChangeAudioFile(const char* bankPath);
 
 	// --- Offline mode (tools, tests, traces) ---

@@ -101,7 +101,7 @@ BAEResult MixerCore::Open(const std::string& bankPath, BAEQuality quality, BAETe
 		fUpsample = UpsampleFor(quality);
 		fHavePending = false;
 	}
-	StartLoad({ bankPath, SettingsFor(quality, interpolation) });
+	StartLoad({ bankPath, SettingsFor(quality, interpolation), std::string() });
 	if (!fOffline) {
 		OpenOutput();
 		std::lock_guard notifier(fNotifierMutex);
@@ -147,11 +147,14 @@ void MixerCore::StartLoad(const LoadRequest& request)
 		auto synth = std::make_unique<FluidSynthesizer>();
 		std::string reason;
 		if (!synth->Create(request.fSettings, request.fBankPath, reason)) {
-			// A bank the synthesizer rejects leaves songs silent rather than unplayable: their
-			// clocks, callbacks and seeking still work.
+			// The file passed the outline check but the synthesizer rejects it: go back to the
+			// bank before it, or else play silently (clocks, callbacks and seeking still work).
 			synth = std::make_unique<FluidSynthesizer>();
-			if (!synth->Create(request.fSettings, std::string(), reason))
-				return;
+			if (request.fFallbackPath.empty() || !synth->Create(request.fSettings, request.fFallbackPath, reason)) {
+				synth = std::make_unique<FluidSynthesizer>();
+				if (!synth->Create(request.fSettings, std::string(), reason))
+					return;
+			}
 		}
 		{
 			std::lock_guard render(fRenderMutex);
@@ -237,9 +240,10 @@ BAEResult MixerCore::ChangeBank(const std::string& bankPath)
 	if (inspected != kBAENoError)
 		return inspected;
 	std::lock_guard state(fStateMutex);
-	fBankPath = bankPath;
 	if (!fOpen)
 		return kBAENotReady;
+	const std::string previous = fBankPath;
+	fBankPath = bankPath;
 	if (fPendingLoad.valid())
 		fPendingLoad.wait();
 	// Songs started from now on must sound with the new bank: drop the old synthesizer at once,
@@ -250,7 +254,7 @@ BAEResult MixerCore::ChangeBank(const std::string& bankPath)
 		old = std::move(fSynth);
 	}
 	old.reset();
-	StartLoad({ bankPath, SettingsFor(fQuality, fInterpolation) });
+	StartLoad({ bankPath, SettingsFor(fQuality, fInterpolation), previous });
 	return kBAENoError;
 }
 

@@ -83,6 +83,7 @@ private:
 	struct LoadRequest {
 		std::string fBankPath;
 		SynthSettings fSettings;
+		std::string fFallbackPath;	// loaded instead when fBankPath fails (the bank before it)
 	};
 	void StartLoad(const LoadRequest& request);		// fStateMutex held
 	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <stdlib.h>
+
 using namespace fixture;
 using namespace std::chrono_literals;
 
@@ -353,4 +355,24 @@ TEST(SongCallbacks, ForwardSeekWhilePlayingDeliversThePassedEventsInOrder)
 	offline.fMixer.AdvanceOffline(60000);
 	ASSERT_EQ(recorder.fMeta.size(), 7u);
 	EXPECT_EQ(recorder.fMeta.back(), kLyricEvents[4]);
+}
+
+TEST(SongCallbacks, PlaysThroughAnAudioDeviceWhenOneOpens)
+{
+	// SDL's dummy driver stands in for a sound server: a real device callback drives the clock.
+	::setenv("SDL_AUDIODRIVER", "dummy", 0);
+	BAEOutputMixer mixer;
+	ASSERT_EQ(mixer.Open(kSmallBank), kBAENoError);
+	BAEMidiSong song(&mixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	Recorder recorder;
+	song.SetTimeCallback(&Recorder::Time, &recorder);
+	song.SetDoneCallback(&Recorder::Done, &recorder);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fDone > 0; }));
+	std::lock_guard lock(recorder.fMutex);
+	EXPECT_EQ(recorder.fDone, 1);
+	EXPECT_FALSE(recorder.fTimes.empty());
+	mixer.Close();
+	EXPECT_EQ(song.Start(), kBAENotReady);
 }
