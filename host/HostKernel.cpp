@@ -50,7 +50,9 @@ auto& sFinished = sTable.finished;
 
 thread_id CurrentThread()
 {
-	return static_cast<thread_id>(syscall(SYS_gettid));
+	// Asked on every lock and unlock: ask the system once per thread.
+	thread_local const thread_id tCurrent = static_cast<thread_id>(syscall(SYS_gettid));
+	return tCurrent;
 }
 
 std::shared_ptr<SpawnedThread> Lookup(thread_id id)
