@@ -21,9 +21,27 @@ const HostFont sPlain(HostFontFamily::kPlain, 12.0f);
 const HostFont sBold(HostFontFamily::kBold, 12.0f);
 const HostFont sFixed(HostFontFamily::kFixed, 12.0f);
 
-// The face files, looked up once. Fontconfig gives the desktop's choice; the DejaVu paths are
-// the fallback when it finds nothing.
+// The face files, looked up once for all three families. Fontconfig gives the desktop's
+// choice; the DejaVu paths are the fallback when it finds nothing. Fontconfig is closed again
+// afterwards so that it keeps no memory for the rest of the process.
+std::string FindOneFontFile(HostFontFamily family);
+
 std::string FindFontFile(HostFontFamily family)
+{
+	struct Files {
+		std::string paths[3];
+		Files()
+		{
+			for (int i = 0; i < 3; i++)
+				paths[i] = FindOneFontFile(static_cast<HostFontFamily>(i));
+			FcFini();
+		}
+	};
+	static const Files sFiles;
+	return sFiles.paths[static_cast<int>(family)];
+}
+
+std::string FindOneFontFile(HostFontFamily family)
 {
 	const char* pattern = "DejaVu Sans:style=Book";
 	const char* fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

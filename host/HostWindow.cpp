@@ -639,11 +639,11 @@ void HostWindow::_Redraw()
 	// Many small areas are drawn as their bounding rectangle: one pass, not dozens.
 	HostRegion dirty;
 	dirty.Swap(fDirty);
-	std::vector<host_clipping_rect> areas = dirty.ClippingRects();
-	if (areas.size() > 8) {
-		HostRect frame = dirty.Frame();
-		areas.assign(1, host_pixel_rect(frame));
-	}
+	std::vector<host_clipping_rect> areas;
+	if (dirty.CountRects() > 8)
+		areas.push_back(host_pixel_rect(dirty.Frame()));
+	else
+		areas = dirty.ClippingRects();
 	for (const host_clipping_rect& area : areas) {
 		fTopView->_Paint(target, area);
 		fChanged.Include(area);
