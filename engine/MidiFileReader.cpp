@@ -293,6 +293,9 @@ MidiReadResult MidiFileReader::ReadBytes(std::span<const uint8_t> bytes)
                 + std::to_string(chunk.fAvailable) + " remain";
         if (warning.empty() && !reader.Warning().empty())
             warning = reader.Warning();
+        if (warning.empty() && !reader.ReachedEndOfTrack() && reader.Fault().empty()
+            && chunk.fAvailable >= chunk.fDeclared)
+            warning = name + "no End of Track";
         if (warning.empty() && reader.ReachedEndOfTrack() && !chunk.fLengthLies
             && reader.EndOfTrackOffset() < chunk.fAvailable)
             warning = name + std::to_string(chunk.fAvailable - reader.EndOfTrackOffset())

@@ -99,6 +99,7 @@ struct ReadCase {
     Bytes fFile;
     std::vector<std::string> fEvents;
     uint64_t fLength;
+    std::string fWarning {};
 };
 
 void PrintTo(const ReadCase& test, std::ostream* out) { *out << test.fName; }
@@ -111,6 +112,7 @@ TEST_P(ReadsWellFormedFiles, EventsTimesAndLength)
     MidiReadResult result { MidiFileReader::Read(test.fFile) };
     EXPECT_EQ(result.fOutcome, MidiReadOutcome::Valid) << result.fReason;
     EXPECT_EQ(result.fReason, "");
+    EXPECT_EQ(result.fWarning, test.fWarning);
     EXPECT_EQ(Describe(result.fSong), test.fEvents);
     EXPECT_EQ(result.fSong.fLength, test.fLength);
 }
@@ -258,7 +260,7 @@ const ReadCase kWellFormed[] {
         { "500000 t0: 90 3C 64", "500000 t0: FF2F " }, 500000 },
     { "TrackWithoutEndOfTrackEndsWithItsChunk",
         Cat({ Header(0, 1, 96), Track({ 0x60, 0x90, 0x3C, 0x64 }) }),
-        { "500000 t0: 90 3C 64" }, 500000 },
+        { "500000 t0: 90 3C 64" }, 500000, "track 1: no End of Track" },
 };
 
 INSTANTIATE_TEST_SUITE_P(MidiFileReader, ReadsWellFormedFiles, testing::ValuesIn(kWellFormed),
