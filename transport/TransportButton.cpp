@@ -62,6 +62,28 @@ void
 TransportButton::SetEnabled(bool enabled)
 {
 	HostControl::SetEnabled(enabled);
+	if (!enabled)
+		ShortcutKeyUp();
+}
+
+void
+TransportButton::ShortcutKeyDown()
+{
+	if (!IsEnabled() || fKeyDown)
+		return;
+	fKeyDown = true;
+	if (!fMouseDown)
+		StartPressing();
+}
+
+void
+TransportButton::ShortcutKeyUp()
+{
+	if (!fKeyDown)
+		return;
+	fKeyDown = false;
+	if (!fMouseDown)
+		DonePressing();
 }
 
 uint32

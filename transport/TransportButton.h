@@ -26,11 +26,17 @@ public:
 		uint32 resizingMode);
 	~TransportButton() override;
 
+	// Disabling also ends a press held by the shortcut key, as a completed press.
 	void SetEnabled(bool enabled) override;
 	void Draw(HostRect update) override;
 	void MouseDown(HostPoint where) override;
 	void MouseUp(HostPoint where) override;
 	void MouseMoved(HostPoint where, uint32 transit, const HostMessage* dragMessage) override;
+
+	// The shortcut key going down or up (auto-repeated key-downs change nothing); a disabled
+	// button ignores its key.
+	void ShortcutKeyDown();
+	void ShortcutKeyUp();
 
 	void SetStartPressingMessage(HostMessage* message);
 	void SetPressingMessage(HostMessage* message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TunewellWindow.h"
+#include "host/HostEntryRef.h"
 #include "lyrics/LyricView.h"
 #include "support/KarFixture.h"
 #include "support/TunewellWindowTestAccess.h"
@@ -193,6 +194,26 @@ TEST_F(TunewellWindowTest, ANonSongDisablesTheControlsAndTheNextSongLoads)
 	EXPECT_TRUE(fAccess->PlayButton()->IsEnabled());
 	EXPECT_TRUE(fAccess->PositionSlider()->IsEnabled());
 	EXPECT_STREQ(fWindow->Title(), "next.kar");
+	fWindow->Unlock();
+}
+
+TEST_F(TunewellWindowTest, LoadsByEntryReference)
+{
+	TempFile file(SongOf({ "/one", "/two", "/three", "/four", "/five" }), "by ref.kar");
+	HostEntryRef ref;
+	ASSERT_EQ(HostEntryRef::FromPath(file.Path(), &ref), HOST_OK);
+	EXPECT_EQ(fWindow->Loadsong(ref), 0);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(fWindow->Title(), "by ref.kar");
+	fWindow->Unlock();
+
+	// A reference that does not resolve gives the entry's own status, and loads nothing.
+	HostEntryRef missing(12345, 67890, "song.kar");  // no such folder
+	status_t status = fWindow->Loadsong(missing);
+	EXPECT_LT(status, 0);
+	EXPECT_NE(status, -1);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(fWindow->Title(), "by ref.kar");
 	fWindow->Unlock();
 }
 
