@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // kept in front of each sysex, whose event takes at least three bytes).
     Require(song.fEvents.size() <= size / 2);
     Require(song.fPayload.size() <= size);
+    // And what is held, growth slack included, is a small multiple of the input.
+    Require(song.fEvents.capacity() * sizeof(MidiEvent) + song.fPayload.capacity()
+        <= 40 * size + 4096);
 
     uint64_t previous { 0 };
     for (const MidiEvent& event : song.fEvents) {
