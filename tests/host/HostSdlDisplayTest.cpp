@@ -110,8 +110,12 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 	XImage* image = xlib.getImage(x, info.info.x11.window, 0, 0, 160, 80, AllPlanes, ZPixmap);
 	ASSERT_NE(image, nullptr);
 
-	ASSERT_TRUE(window->Lock());
-	const HostBitmap* frame = window->FrameBuffer();
+	// The headless snapshot of the same window, as a test would write it.
+	const std::string snapshotPath = testing::TempDir() + "/sdl-window.png";
+	ASSERT_EQ(window->WriteSnapshot(snapshotPath.c_str()), HOST_OK);
+	std::unique_ptr<HostBitmap> frame(host_read_png(snapshotPath.c_str()));
+	ASSERT_NE(frame, nullptr);
+	ASSERT_EQ(frame->Bounds(), HostRect(0, 0, 159, 79));
 	int32 mismatches = 0;
 	std::set<unsigned long> colours;
 	for (int y = 0; y < 80; y++) {
@@ -125,11 +129,8 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 							  << " frame " << expected;
 		}
 	}
-	window->Unlock();
 	EXPECT_EQ(mismatches, 0);
 	EXPECT_GT(colours.size(), 6u); // the views' drawing, not an empty window
-	if (mismatches > 0)
-		window->WriteSnapshot((testing::TempDir() + "/sdl-frame.png").c_str());
 	XDestroyImage(image);
 	xlib.closeDisplay(x);
 
