@@ -387,6 +387,15 @@ TEST(MidiFileReaderTempo, AbsurdDeltaTimesSaturate)
     EXPECT_EQ(result.fSong.fLength, UINT64_MAX);
 }
 
+// What a read song holds, growth slack included. The smallest event is two bytes of file
+// (delta and a running-status data byte) and takes 32 bytes in memory; the bound leaves room
+// for a vector's growth but not for anything that scales worse than the file.
+size_t HeldBytes(const MidiSongData& song)
+{
+    return song.fEvents.capacity() * sizeof(MidiEvent) + song.fPayload.capacity();
+}
+constexpr size_t kMaxBytesHeldPerFileByte { 40 };
+
 TEST(MidiFileReaderLimits, MillionEventsAtOneInstantKeepFileOrder)
 {
     constexpr uint32_t kPerTrack { 500000 };
@@ -396,8 +405,10 @@ TEST(MidiFileReaderLimits, MillionEventsAtOneInstantKeepFileOrder)
             events.insert(events.end(), { 0x00, uint8_t(i % 128), uint8_t(i / 128 % 128) });
         return Track(events);
     };
-    MidiReadResult result { MidiFileReader::Read(Cat({ Header(1, 2, 96), track(0), track(1) })) };
+    Bytes file { Cat({ Header(1, 2, 96), track(0), track(1) }) };
+    MidiReadResult result { MidiFileReader::Read(file) };
     ASSERT_EQ(result.fOutcome, MidiReadOutcome::Valid) << result.fReason;
+    EXPECT_LE(HeldBytes(result.fSong), kMaxBytesHeldPerFileByte * file.size());
     const std::vector<MidiEvent>& read { result.fSong.fEvents };
     ASSERT_EQ(read.size(), size_t { 2 * kPerTrack });
     for (size_t i = 0; i < read.size(); ++i) {
@@ -437,9 +448,11 @@ TEST(MidiFileReaderLimits, MegabyteTextEventKeptWhole)
     for (uint32_t i = 0; i < kSize; ++i)
         events.push_back(uint8_t('a' + i % 26));
     events.insert(events.end(), kEndOfTrack.begin(), kEndOfTrack.end());
-    MidiReadResult result { MidiFileReader::Read(Cat({ Header(0, 1, 96), Track(events) })) };
+    Bytes file { Cat({ Header(0, 1, 96), Track(events) }) };
+    MidiReadResult result { MidiFileReader::Read(file) };
     ASSERT_EQ(result.fOutcome, MidiReadOutcome::Valid) << result.fReason;
     const MidiSongData& song { result.fSong };
+    EXPECT_LE(HeldBytes(song), kMaxBytesHeldPerFileByte * file.size());
     ASSERT_EQ(song.fEvents.size(), 2u);
     ASSERT_EQ(song.fEvents[0].fPayloadLength, kSize);
     const uint8_t* text { song.PayloadOf(song.fEvents[0]) };
