@@ -28,7 +28,7 @@ testdata="$top/../shared/testdata/test-midi-files/midi"
 # must stay within a small multiple of the input's size, and inputs here are at most 64 KB.
 status=0
 "$target" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" -max_len=65536 \
-  -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
+  -dict="$top/tests/engine/MidiFileReaderFuzz.dict" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" >"$work/fuzz.log" 2>&1 || status=$?
 
 runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/fuzz.log" | grep -o '[0-9]*$' || true)"
