@@ -572,6 +572,8 @@ void HostWindow::_NoteDirectDrawing(HostView* view)
 {
 	if (std::find(fDirectViews.begin(), fDirectViews.end(), view) == fDirectViews.end())
 		fDirectViews.push_back(view);
+	// What another thread drew must reach the display without waiting for other work.
+	_WakeForRedraw();
 }
 
 void HostWindow::_Invalidate(const host_clipping_rect& area)
@@ -579,8 +581,13 @@ void HostWindow::_Invalidate(const host_clipping_rect& area)
 	if (!area.IsValid())
 		return;
 	fDirty.Include(area);
-	// Invalidations on the window's own thread are served when its queue empties; from another
-	// thread (holding the lock) the thread needs one wake-up, never more than one at a time.
+	_WakeForRedraw();
+}
+
+void HostWindow::_WakeForRedraw()
+{
+	// Work of the window's own thread is served when its queue empties; another thread
+	// (holding the lock) needs one wake-up message, never more than one at a time.
 	if (find_thread(nullptr) == Thread())
 		return;
 	{

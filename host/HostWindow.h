@@ -122,6 +122,7 @@ private:
 	struct Waiter;
 
 	void _Invalidate(const host_clipping_rect& area);
+	void _WakeForRedraw();
 	void _NoteDirectDrawing(HostView* view);
 	void _ForgetView(HostView* view);
 	void _SetFocus(HostView* view);

@@ -233,6 +233,27 @@ TEST_F(Fixture, InvalidationsFromOtherThreadsCoalesceIntoOneRedraw)
 	window->Unlock();
 }
 
+TEST_F(Fixture, DrawingFromAnotherThreadReachesTheDisplayUnasked)
+{
+	ASSERT_TRUE(window->Lock());
+	uint64 frames = window->PresentedFrames();
+	left->SetHighColor(1, 2, 3);
+	left->FillRect(HostRect(0, 0, 3, 3)); // drawn at once, nothing invalidated
+	window->Unlock();
+	uint64 now = frames;
+	for (int i = 0; i < 200 && now == frames; i++) {
+		snooze(5000);
+		ASSERT_TRUE(window->Lock());
+		now = window->PresentedFrames();
+		window->Unlock();
+	}
+	EXPECT_GT(now, frames);
+	EXPECT_EQ(Rgb(window->PixelAt(3, 3)), "1,2,3");
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->LastPresentedArea(), HostRect(0, 0, 3, 3));
+	window->Unlock();
+}
+
 TEST_F(Fixture, ViewRemovedWhileAMessageForItIsQueued)
 {
 	ASSERT_TRUE(window->Lock());
