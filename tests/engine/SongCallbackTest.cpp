@@ -205,7 +205,7 @@ TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
 			song->SetTimeCallback([](void* w, uint32_t, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			song->SetMetaEventCallback([](void* w, BAEMetaType, void*, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			ASSERT_EQ(song->Start(), kBAENoError);
-			std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+			std::this_thread::sleep_for(std::chrono::milliseconds(40 + 7 * round));
 			switch (ending) {
 			case Ending::Stop: song->Stop(); break;
 			case Ending::Unload: song->Unload(); break;
