@@ -401,6 +401,9 @@ TunewellWindow::MetaEventCbf(BAEMetaType type, const char* text, int32 length)
 {
 	if (type != kBAEMetaText || text == nullptr)
 		return;
+	// A fragment of the song being replaced would be searched for in the next song's text.
+	if (fSongChanging.load() > 0 && !IsLocked())
+		return;
 	// Longer texts are cut at 255 bytes: no fragment of a line that long was collected anyway.
 	char fragment[256];
 	size_t count = static_cast<size_t>(std::clamp<int32>(length, 0, 255));

@@ -87,6 +87,8 @@ void FollowInTerminal(LyricView* view, int32* lastLine)
 		const char* text = view->Text();
 		while (to > from && text[to - 1] == '\n')
 			to--;
+		if (to == from)
+			return;  // the empty mark at the top of a song that starts with a paragraph
 		WriteBytes(text + from, static_cast<size_t>(to - from));
 		std::fputc('\n', stdout);
 		std::fflush(stdout);
