@@ -14,6 +14,7 @@
 
 #include "host/HostBox.h"
 #include "host/HostKernel.h"
+#include "host/HostMessageFilter.h"
 #include "host/HostSdlDisplay.h"
 #include "host/HostSnapshot.h"
 #include "host/HostTextView.h"
@@ -138,6 +139,118 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 	for (int i = 0; i < 5; i++)
 		display->Pump(10);
 	EXPECT_EQ(display->NativeWindow(window), nullptr);
+}
+
+// Records every message the window dispatches.
+class Recorder : public HostMessageFilter {
+public:
+	Recorder() : HostMessageFilter(HOST_ANY_DELIVERY, HOST_ANY_SOURCE) {}
+	filter_result Filter(HostMessage* message, HostHandler**) override
+	{
+		seen.push_back(*message);
+		return HOST_DISPATCH_MESSAGE;
+	}
+	const HostMessage* Find(uint32 what) const
+	{
+		for (const HostMessage& m : seen) {
+			if (m.what == what)
+				return &m;
+		}
+		return nullptr;
+	}
+	std::vector<HostMessage> seen;
+};
+
+TEST(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
+{
+	if (getenv("DISPLAY") == nullptr)
+		GTEST_SKIP() << "no X display";
+	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
+	if (display == nullptr)
+		GTEST_SKIP() << "SDL cannot open the display";
+	auto* window = new HostWindow(HostRect(10, 10, 109, 109), "events", HOST_TITLED_WINDOW_LOOK,
+		HOST_NORMAL_WINDOW_FEEL, 0);
+	auto* recorder = new Recorder;
+	window->AddCommonFilter(recorder);
+	window->Show();
+	SDL_Window* native = nullptr;
+	for (int i = 0; i < 100 && native == nullptr; i++) {
+		display->Pump(20);
+		native = display->NativeWindow(window);
+	}
+	ASSERT_NE(native, nullptr);
+	const Uint32 id = SDL_GetWindowID(native);
+
+	SDL_Event event {};
+	event.type = SDL_KEYDOWN;
+	event.key.windowID = id;
+	event.key.keysym.sym = SDLK_UP;
+	event.key.keysym.mod = KMOD_LCTRL;
+	SDL_PushEvent(&event);
+	event = {};
+	event.type = SDL_KEYUP;
+	event.key.windowID = id;
+	event.key.keysym.sym = SDLK_a;
+	event.key.keysym.mod = KMOD_LSHIFT;
+	SDL_PushEvent(&event);
+	event = {};
+	event.type = SDL_MOUSEBUTTONDOWN;
+	event.button.windowID = id;
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.clicks = 2;
+	event.button.x = 12;
+	event.button.y = 34;
+	SDL_PushEvent(&event);
+	const std::string file = testing::TempDir() + "/dropped song.mid";
+	FILE* f = fopen(file.c_str(), "wb");
+	ASSERT_NE(f, nullptr);
+	fclose(f);
+	event = {};
+	event.type = SDL_DROPBEGIN;
+	event.drop.windowID = id;
+	SDL_PushEvent(&event);
+	for (int i = 0; i < 2; i++) {
+		event = {};
+		event.type = SDL_DROPFILE;
+		event.drop.windowID = id;
+		event.drop.file = SDL_strdup(file.c_str());
+		SDL_PushEvent(&event);
+	}
+	event = {};
+	event.type = SDL_DROPCOMPLETE;
+	event.drop.windowID = id;
+	SDL_PushEvent(&event);
+	for (int i = 0; i < 10; i++)
+		display->Pump(10);
+	Settle(window);
+
+	ASSERT_TRUE(window->Lock());
+	const HostMessage* key = recorder->Find(HOST_KEY_DOWN);
+	ASSERT_NE(key, nullptr);
+	EXPECT_EQ(key->GetInt32("raw_char", 0), HOST_UP_ARROW);
+	EXPECT_TRUE(key->GetInt32("modifiers", 0) & HOST_COMMAND_KEY); // Ctrl is the command key
+	const HostMessage* up = recorder->Find(HOST_KEY_UP);
+	ASSERT_NE(up, nullptr);
+	EXPECT_EQ(up->GetInt32("raw_char", 0), 'a');
+	int8 byte = 0;
+	EXPECT_EQ(up->FindInt8("byte", &byte), HOST_OK);
+	EXPECT_EQ(byte, 'A');
+	EXPECT_TRUE(up->GetInt32("modifiers", 0) & HOST_SHIFT_KEY);
+	const HostMessage* down = recorder->Find(HOST_MOUSE_DOWN);
+	ASSERT_NE(down, nullptr);
+	HostPoint where;
+	EXPECT_EQ(down->FindPoint("where", &where), HOST_OK);
+	EXPECT_EQ(where, HostPoint(12, 34));
+	EXPECT_EQ(down->GetInt32("clicks", 0), 2);
+	const HostMessage* drop = recorder->Find(HOST_SIMPLE_DATA);
+	ASSERT_NE(drop, nullptr);
+	HostEntryRef ref;
+	EXPECT_EQ(drop->FindRef("refs", 0, &ref), HOST_OK);
+	EXPECT_STREQ(ref.Name(), "dropped song.mid");
+	EXPECT_EQ(drop->FindRef("refs", 1, &ref), HOST_OK); // one message for the whole drop
+	window->Quit();
+	for (int i = 0; i < 3; i++)
+		display->Pump(10);
 }
 
 } // namespace
