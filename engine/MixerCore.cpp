@@ -207,6 +207,8 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 		fOutputRate = OutputRateFor(quality);
 		return kBAENoError;
 	}
+	if (quality == fQuality.load() && interpolation == fInterpolation)
+		return kBAENoError;
 	if (fPendingLoad.valid())
 		fPendingLoad.wait();
 	// The synthesizer's rate is fixed when it is made: build a new one with the bank while the
