@@ -261,6 +261,14 @@ const ReadCase kWellFormed[] {
     { "TrackWithoutEndOfTrackEndsWithItsChunk",
         Cat({ Header(0, 1, 96), Track({ 0x60, 0x90, 0x3C, 0x64 }) }),
         { "500000 t0: 90 3C 64" }, 500000, "track 1: no End of Track" },
+    { "NothingAfterEndOfTrackIsRead",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0x90, 0x3C, 0x64,  // note on
+                0x00, 0xFF, 0x2F, 0x00,  // End of Track
+                0x60, 0x80, 0x3C, 0x40,  // still inside the chunk: not part of the track
+            }) }),
+        { "0 t0: 90 3C 64", "0 t0: FF2F " }, 0, "track 1: 4 bytes after End of Track ignored" },
 };
 
 INSTANTIATE_TEST_SUITE_P(MidiFileReader, ReadsWellFormedFiles, testing::ValuesIn(kWellFormed),
