@@ -268,6 +268,25 @@ void HostPainter::_Pixel(int32 x, int32 y, const host_pattern& pattern)
 	_Span(y, x, x, pattern);
 }
 
+void HostPainter::Erase(HostColor color)
+{
+	if (!IsBound())
+		return;
+	const uint32 value = _Encode(color);
+	HostRegion area = fBaseClip;
+	area.IntersectWith(host_clipping_rect { 0, 0, fTarget.width - 1, fTarget.height - 1 });
+	for (const host_clipping_rect& r : area.ClippingRects()) {
+		for (int32 y = r.top; y <= r.bottom; y++) {
+			uint8* row = fTarget.bits + static_cast<ptrdiff_t>(y) * fTarget.bytesPerRow;
+			if (fTarget.space == HOST_CMAP8)
+				std::memset(row + r.left, static_cast<uint8>(value), r.right - r.left + 1);
+			else
+				std::fill_n(reinterpret_cast<uint32*>(row) + r.left, r.right - r.left + 1, value);
+		}
+		_Touch(r);
+	}
+}
+
 void HostPainter::FillRect(HostRect rect, const host_pattern& pattern)
 {
 	if (!IsBound() || !rect.IsValid())

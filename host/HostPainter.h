@@ -63,6 +63,10 @@ public:
 	void SetPenSize(float size) { fStates.back().penSize = size < 1 ? 1 : size; }
 	float PenSize() const { return fStates.back().penSize; }
 
+	// Fills the whole bound area with the colour, whatever the state says (the view colour's
+	// erase before Draw).
+	void Erase(HostColor color);
+
 	// Drawing, in view coordinates.
 	void FillRect(HostRect rect, const host_pattern& pattern = HOST_SOLID_HIGH);
 	void StrokeRect(HostRect rect, const host_pattern& pattern = HOST_SOLID_HIGH);

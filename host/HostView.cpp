@@ -544,15 +544,8 @@ void HostView::_Paint(const HostPixelTarget& target, const host_clipping_rect& a
 	HostPoint offset = _TargetOffset();
 	fPainter.Bind(target, offset, clip);
 	if (!(fViewColor.red == HOST_TRANSPARENT_COLOR.red && fViewColor.green == HOST_TRANSPARENT_COLOR.green
-			&& fViewColor.blue == HOST_TRANSPARENT_COLOR.blue)) {
-		fPainter.PushState();
-		fPainter.SetOrigin(HostPoint());
-		fPainter.ConstrainClippingRegion(nullptr);
-		fPainter.SetDrawingMode(HOST_OP_COPY);
-		fPainter.SetHighColor(fViewColor);
-		fPainter.FillRect(ConvertFromWindow(HostRect(visible.left, visible.top, visible.right, visible.bottom)));
-		fPainter.PopState();
-	}
+			&& fViewColor.blue == HOST_TRANSPARENT_COLOR.blue))
+		fPainter.Erase(fViewColor);
 	if (fFlags & HOST_WILL_DRAW) {
 		fDrawing = true;
 		Draw(ConvertFromWindow(HostRect(visible.left, visible.top, visible.right, visible.bottom)));

@@ -100,6 +100,23 @@ TEST_F(DrawingTest, ClippingLimitsDrawingAndPopStateRestoresIt)
 	EXPECT_EQ(Rgb(At(31, 21)), Rgb(kBlue)); // outside the popped clipping
 }
 
+TEST_F(DrawingTest, EraseIgnoresTheViewsOwnOriginAndClipping)
+{
+	// A view that keeps an origin and a clipping between redraws is still erased whole.
+	fWindow = OpenWindow(39, 29);
+	ASSERT_TRUE(fWindow->Lock());
+	auto* view = new ProbeView(HostRect(0, 0, 39, 29));
+	view->SetViewColor(kBlue);
+	view->SetOrigin(HostPoint(20, 20));
+	HostRegion clip(HostRect(0, 0, 1, 1));
+	view->ConstrainClippingRegion(&clip);
+	fWindow->AddChild(view);
+	fWindow->Unlock();
+	Settle(fWindow);
+	EXPECT_EQ(Rgb(At(0, 0)), Rgb(kBlue));
+	EXPECT_EQ(Rgb(At(39, 29)), Rgb(kBlue));
+}
+
 TEST_F(DrawingTest, OriginMovesDrawingAndStatesStack)
 {
 	Paint([](HostView* v) {
