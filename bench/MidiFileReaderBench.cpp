@@ -1,5 +1,5 @@
 // The MIDI file reader's throughput on karaoke-like songs of 50 KB and 5 MB generated here,
-// in bytes per second, and two ratios measured in the same run:
+// in bytes per second, and two ratios measured in the same run (thread CPU time):
 //   ReaderVsCopy/...        reading a song vs copying its bytes (the floor of any reader);
 //   PerByteCost5MBvs50KB    time per byte on the 5 MB song over time per byte on the 50 KB
 //                           one: 1.0 is linear; a quadratic merge or tempo lookup shows here.
@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -155,29 +155,61 @@ void ReadFile(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
 }
 
+// CPU time of this thread: the machines running this are shared, and the ratios below compare
+// work, not how much of the wall clock other processes took.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double SecondsToRead(const Bytes& song, int times)
 {
-    auto start { std::chrono::steady_clock::now() };
+    double start { ThreadSeconds() };
     for (int i = 0; i < times; ++i) {
         MidiReadResult result { MidiFileReader::Read(song) };
         benchmark::DoNotOptimize(result.fSong.fEvents.data());
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
+}
+
+// The floor set by the memory system alone: filling a fresh event list as large as the song's.
+double SecondsToFill(size_t events, int times)
+{
+    double start { ThreadSeconds() };
+    for (int i = 0; i < times; ++i) {
+        std::vector<MidiEvent> list;
+        list.reserve(events);
+        for (size_t n = 0; n < events; ++n)
+            list.push_back(MidiEvent { n, n, 0x90, 0x3C, 0x64 });
+        benchmark::DoNotOptimize(list.data());
+    }
+    return ThreadSeconds() - start;
 }
 
 // Both sizes read the same number of bytes per iteration (the small song a hundred times), so
-// the ratio of their times is the ratio of their costs per byte.
+// the ratio of their times is the ratio of their costs per byte. "fill_ratio" is the same ratio
+// for merely filling event lists of the two songs' sizes, which shows what the memory system
+// (fresh pages, caches) charges any code writing that much; "net_ratio" leaves that out.
 void PerByteCost5MBvs50KB(benchmark::State& state)
 {
     const Bytes& small { Song(0) };
     const Bytes& large { Song(1) };
+    size_t smallEvents { MidiFileReader::Read(small).fSong.fEvents.size() };
+    size_t largeEvents { MidiFileReader::Read(large).fSong.fEvents.size() };
     int repeats { int(large.size() / small.size()) };
-    double smallSeconds { 0 }, largeSeconds { 0 };
+    double smallSeconds { 0 }, largeSeconds { 0 }, smallFill { 0 }, largeFill { 0 };
     for (auto _ : state) {
         smallSeconds += SecondsToRead(small, repeats) / double(repeats * small.size());
         largeSeconds += SecondsToRead(large, 1) / double(large.size());
+        smallFill += SecondsToFill(smallEvents, repeats) / double(repeats * small.size());
+        largeFill += SecondsToFill(largeEvents, 1) / double(large.size());
     }
     state.counters["ratio"] = largeSeconds / smallSeconds;
+    state.counters["fill_ratio"] = largeFill / smallFill;
+    // The reader's own work per byte, with the cost of writing its output taken out.
+    state.counters["net_ratio"] = (largeSeconds - largeFill) / (smallSeconds - smallFill);
 }
 
 // Reader time over copy time for each size, from interleaved measurements.
@@ -188,13 +220,13 @@ void ReaderVsCopy(benchmark::State& state)
     double readSeconds { 0 }, copySeconds { 0 };
     for (auto _ : state) {
         readSeconds += SecondsToRead(song, times);
-        auto start { std::chrono::steady_clock::now() };
+        double start { ThreadSeconds() };
         for (int i = 0; i < times; ++i) {
             Bytes copy(song.size());
             std::memcpy(copy.data(), song.data(), song.size());
             benchmark::DoNotOptimize(copy.data());
         }
-        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        copySeconds += ThreadSeconds() - start;
     }
     state.counters["ratio"] = readSeconds / copySeconds;
 }
@@ -205,5 +237,5 @@ void ReaderVsCopy(benchmark::State& state)
 BENCHMARK(Read)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReaderVsCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PerByteCost5MBvs50KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReaderVsCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(PerByteCost5MBvs50KB)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
