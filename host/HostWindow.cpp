@@ -50,9 +50,11 @@ HostWindow::HostWindow(HostRect frame, const char* title, host_window_look look,
 	fFlags(flags)
 {
 	// A frame that cannot be a window becomes the smallest one at its place.
-	if (!fFrame.IsValid() || !(fFrame.Width() < 32768) || !(fFrame.Height() < 32768))
-		fFrame = HostRect(frame.left == frame.left ? frame.left : 0, frame.top == frame.top ? frame.top : 0, 0, 0)
-			.OffsetToCopy(0, 0);
+	if (!fFrame.IsValid() || !(fFrame.Width() < 32768) || !(fFrame.Height() < 32768)) {
+		float left = std::isfinite(frame.left) ? frame.left : 0;
+		float top = std::isfinite(frame.top) ? frame.top : 0;
+		fFrame = HostRect(left, top, left, top);
+	}
 	fTopView = std::make_unique<HostView>(Bounds(), "", HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW);
 	fTopView->SetViewColor(host_panel_background_color());
 	fTopView->SetNextHandler(this);

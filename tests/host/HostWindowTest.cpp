@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "host/HostKernel.h"
@@ -325,6 +326,21 @@ TEST(WindowPulseTest, ViewsThatAskForPulsesGetThem)
 		snooze(10000);
 	EXPECT_GE(view->pulses.load(), 3);
 	Close(window);
+}
+
+TEST(WindowBadInputTest, AnImpossibleFrameMakesTheSmallestWindow)
+{
+	for (HostRect frame : { HostRect(10, 10, 5, 5), HostRect(0, 0, 1e9f, 20), HostRect(NAN, 0, 10, 10) }) {
+		auto* window = new HostWindow(frame, "bad", HOST_TITLED_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0);
+		window->Show();
+		Settle(window);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(window->Bounds(), HostRect(0, 0, 0, 0));
+		window->ResizeTo(NAN, 5);
+		EXPECT_EQ(window->Bounds(), HostRect(0, 0, 0, 0));
+		window->Unlock();
+		window->Quit();
+	}
 }
 
 TEST(WindowSnapshotTest, SnapshotIsTheWindowsPixels)
