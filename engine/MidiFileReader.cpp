@@ -305,6 +305,10 @@ MidiReadResult MidiFileReader::ReadBytes(std::span<const uint8_t> bytes)
         fault = "MIDI header declares " + std::to_string(declaredTracks) + " tracks, "
             + std::to_string(chunks.size()) + " found";
 
+    // A damaged file that yielded no event at all has nothing to play: that is a failure to
+    // load, not an empty song. (A well-formed file with empty tracks is valid.)
+    if (!fault.empty() && song.fEvents.empty())
+        return Invalid(fault + "; no event could be read");
     result.fOutcome = fault.empty() ? MidiReadOutcome::Valid : MidiReadOutcome::Incomplete;
     result.fReason = std::move(fault);
     result.fWarning = std::move(warning);

@@ -4,7 +4,7 @@
 // file's size. Stateless: safe from any thread.
 //
 // Outcomes: Invalid when nothing can be played (empty, not MIDI, no tracks, a zero division,
-// no track chunk); Incomplete when events were lost (a track cut short or corrupt part-way,
+// no track chunk, or damage before the first event); Incomplete when events were lost (a track cut short or corrupt part-way,
 // fewer tracks than declared), keeping every event read before the fault; Valid otherwise.
 // Faults that lose nothing are tolerated and noted in fWarning: length fields that lie where
 // End of Track tells the truth, bytes after End of Track or after the last chunk, system

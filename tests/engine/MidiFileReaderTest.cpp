@@ -336,7 +336,7 @@ const BadCase kBad[] {
         MidiReadOutcome::Incomplete, "meta-event of 127 bytes runs past the end", 1 },
     { "SysexLengthTooLong",
         Cat({ Header(0, 1, 96), Track({ 0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0xF7 }) }),
-        MidiReadOutcome::Incomplete, "sysex length longer than 4 bytes", 0 },
+        MidiReadOutcome::Invalid, "sysex length longer than 4 bytes at byte 22; no event could be read", 0 },
     { "TrackChunkLengthPastEndOfFile",
         Cat({ Header(0, 1, 96), Tag("MTrk"), Be32(1000),  // claims 1000 bytes, 6 follow
             { 0x00, 0x90, 0x3C, 0x64, 0x60, 0x80 } }),
