@@ -75,6 +75,6 @@ struct MidiReadResult {
     // in a file and were skipped); the first one found, empty if none. Any outcome may have one.
     std::string fWarning;
 
-    // A song loads when it is valid, or incomplete with at least one track read.
+    // A song loads when it is valid, or incomplete (which always keeps at least one event).
     bool IsPlayable() const { return fOutcome != MidiReadOutcome::Invalid; }
 };
