@@ -70,7 +70,7 @@ HostPainter::HostPainter()
 void HostPainter::Bind(const HostPixelTarget& target, HostPoint offset, const HostRegion& clip)
 {
 	fTarget = target;
-	fOffset = { std::floor(offset.x + 0.5f), std::floor(offset.y + 0.5f) };
+	fOffset = { float(Round(offset.x)), float(Round(offset.y)) };
 	fBaseClip = clip;
 	fClipValid = false;
 	fTouched = HostRect();
@@ -115,6 +115,8 @@ void HostPainter::ResetState()
 
 void HostPainter::SetOrigin(HostPoint origin)
 {
+	if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+		return;
 	// Origins of pushed states add up.
 	HostPoint base;
 	if (fStates.size() > 1)

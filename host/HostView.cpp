@@ -1,6 +1,7 @@
 #include "host/HostView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/HostBitmap.h"
@@ -16,8 +17,10 @@ HostView::HostView(HostRect frame, const char* name, uint32 resizingMode, uint32
 	fFlags(flags)
 {
 	// An invalid frame becomes a one-pixel view at its left-top rather than undefined geometry.
-	if (!(fFrame.left == fFrame.left) || !(fFrame.top == fFrame.top))
+	if (!std::isfinite(fFrame.left) || !std::isfinite(fFrame.top))
 		fFrame = HostRect(0, 0, 0, 0);
+	fFrame.right = std::min(fFrame.right, fFrame.left + 32767);
+	fFrame.bottom = std::min(fFrame.bottom, fFrame.top + 32767);
 }
 
 HostView::~HostView()
@@ -256,7 +259,7 @@ host_clipping_rect HostView::_VisibleArea() const
 
 void HostView::MoveTo(HostPoint where)
 {
-	if (where == fFrame.LeftTop())
+	if (where == fFrame.LeftTop() || !std::isfinite(where.x) || !std::isfinite(where.y))
 		return;
 	if (fWindow != nullptr)
 		fWindow->_Invalidate(_VisibleArea());
@@ -273,8 +276,9 @@ void HostView::ResizeTo(float width, float height)
 {
 	if (!(width == width) || !(height == height))
 		return;
-	width = std::max(width, 0.0f);
-	height = std::max(height, 0.0f);
+	// Wider than any surface is as wide as the widest one.
+	width = std::clamp(width, 0.0f, 32767.0f);
+	height = std::clamp(height, 0.0f, 32767.0f);
 	float dw = width - fFrame.Width();
 	float dh = height - fFrame.Height();
 	if (dw == 0 && dh == 0)
@@ -323,7 +327,7 @@ void HostView::_ParentResized(float dw, float dh)
 
 void HostView::ScrollTo(HostPoint where)
 {
-	if (where == fScroll)
+	if (where == fScroll || !std::isfinite(where.x) || !std::isfinite(where.y))
 		return;
 	fScroll = where;
 	_InvalidateBindings();

@@ -1,5 +1,10 @@
-// Pixel rules of the painter, read back from headless windows and offscreen bitmaps.
+// Pixel rules of the painter, read back from headless windows and offscreen bitmaps, and
+// shapes with wild coordinates that must stay inside their target.
+// test-label: input
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 #include "host/HostBitmap.h"
 #include "host/HostScreen.h"
@@ -273,6 +278,51 @@ TEST(OffscreenBitmapTest, ChildViewsDrawIntoTheBitmap)
 	EXPECT_EQ(plain.CountChildren(), 0);
 	// The bitmap deletes its views with itself.
 	bitmap.reset();
+}
+
+TEST(OffscreenBitmapTest, WildShapesStayInsideTheBitmap)
+{
+	// Every primitive with coordinates from far outside to NaN, into both pixel layouts; the
+	// sanitizer builds catch any write past the pixels.
+	std::mt19937 random(1234);
+	const float wild[] = { -1e9f, -1e6f, -40, -1, 0, 0.5f, 3, 7, 8, 9, 40, 1e6f, 1e9f, NAN, INFINITY };
+	auto pick = [&] { return wild[random() % std::size(wild)]; };
+	HostBitmap source(HostRect(0, 0, 4, 2), HOST_CMAP8);
+	const uint8 bits[8 * 3] = {};
+	source.SetBits(bits, sizeof(bits), 0, HOST_CMAP8);
+	for (host_color_space space : { HOST_RGB32, HOST_CMAP8 }) {
+		auto bitmap = std::make_unique<HostBitmap>(HostRect(0, 0, 8, 6), space, true);
+		auto* view = new HostView(HostRect(0, 0, 8, 6), "wild", HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW);
+		bitmap->AddChild(view);
+		for (int i = 0; i < 3000; i++) {
+			HostRect rect(pick(), pick(), pick(), pick());
+			HostPoint a(pick(), pick()), b(pick(), pick()), c(pick(), pick());
+			view->SetDrawingMode(static_cast<host_drawing_mode>(i % 3 == 2 ? HOST_OP_INVERT : i % 3));
+			switch (i % 9) {
+				case 0: view->FillRect(rect, HOST_MIXED_COLORS); break;
+				case 1: view->StrokeRect(rect); break;
+				case 2: view->StrokeLine(a, b); break;
+				case 3: view->FillTriangle(a, b, c); break;
+				case 4: view->DrawBitmap(&source, rect, HostRect(pick(), pick(), pick(), pick())); break;
+				case 5: view->DrawString("\xe9t\xe9 \x85\xff", a); break;
+				case 6: view->FillEllipse(rect); break;
+				case 7: {
+					HostRegion clip(rect);
+					view->PushState();
+					view->SetOrigin(a);
+					view->ConstrainClippingRegion(&clip);
+					view->FillRect(HostRect(b, c));
+					view->PopState();
+					break;
+				}
+				case 8:
+					view->ScrollTo(a);
+					view->MoveTo(b);
+					view->ResizeTo(pick(), pick());
+					break;
+			}
+		}
+	}
 }
 
 TEST(OffscreenBitmapTest, BitmapWithoutDataDrawsNothing)
