@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/HostEntryRef.h"
@@ -129,6 +130,14 @@ status_t HostSdlDisplay::Init()
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return HOST_ERROR;
+	// Only a desktop the user can see counts as a display (unless a driver was asked for by
+	// name): SDL's fall-backs such as the framebuffer console would show nothing useful.
+	const char* driver = SDL_GetCurrentVideoDriver();
+	if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr && std::strcmp(driver, "x11") != 0
+		&& std::strcmp(driver, "wayland") != 0) {
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		return HOST_ERROR;
+	}
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
