@@ -78,8 +78,9 @@ TEST(MidiChannelState, RecognisesTheSysexMessagesTheSynthesizerLeavesToUs)
 			EXPECT_EQ(meaning.fChannel, test.fChannel) << test.fName;
 			EXPECT_EQ(meaning.fDrums, test.fDrums) << test.fName;
 		}
-		if (test.fKind == Kind::MasterVolume)
+		if (test.fKind == Kind::MasterVolume) {
 			EXPECT_EQ(meaning.fValue, test.fValue) << test.fName;
+		}
 	}
 }
 
