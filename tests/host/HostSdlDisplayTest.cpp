@@ -141,6 +141,66 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 	EXPECT_EQ(display->NativeWindow(window), nullptr);
 }
 
+TEST(SdlDisplayTest, WindowStateReachesTheNativeWindow)
+{
+	if (getenv("DISPLAY") == nullptr)
+		GTEST_SKIP() << "no X display";
+	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
+	if (display == nullptr)
+		GTEST_SKIP() << "SDL cannot open the display";
+	auto* window = new HostWindow(HostRect(30, 40, 313, 279), "Tunewell", HOST_TITLED_WINDOW_LOOK,
+		HOST_NORMAL_WINDOW_FEEL, 0);
+	window->SetSizeLimits(283, 10000, 239, 10000);
+	window->Show();
+	SDL_Window* native = nullptr;
+	for (int i = 0; i < 100 && native == nullptr; i++) {
+		display->Pump(20);
+		native = display->NativeWindow(window);
+	}
+	ASSERT_NE(native, nullptr);
+	int width = 0, height = 0;
+	SDL_GetWindowSize(native, &width, &height);
+	EXPECT_EQ(width, 284);
+	EXPECT_EQ(height, 240);
+	SDL_GetWindowMinimumSize(native, &width, &height);
+	EXPECT_EQ(width, 284);
+	EXPECT_EQ(height, 240);
+	EXPECT_STREQ(SDL_GetWindowTitle(native), "Tunewell");
+
+	ASSERT_TRUE(window->Lock());
+	window->SetTitle("song.kar");
+	window->ResizeTo(343, 259);
+	window->Unlock();
+	for (int i = 0; i < 10; i++)
+		display->Pump(10);
+	SDL_GetWindowSize(native, &width, &height);
+	EXPECT_EQ(width, 344);
+	EXPECT_EQ(height, 260);
+	EXPECT_STREQ(SDL_GetWindowTitle(native), "song.kar");
+
+	// A size the desktop reports back (a user's resize) reaches the window's views.
+	SDL_Event event {};
+	event.type = SDL_WINDOWEVENT;
+	event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+	event.window.windowID = SDL_GetWindowID(native);
+	event.window.data1 = 400;
+	event.window.data2 = 300;
+	SDL_PushEvent(&event);
+	for (int i = 0; i < 5; i++)
+		display->Pump(10);
+	Settle(window);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Bounds(), HostRect(0, 0, 399, 299));
+	window->Hide();
+	window->Unlock();
+	for (int i = 0; i < 5; i++)
+		display->Pump(10);
+	EXPECT_FALSE(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN);
+	window->Quit();
+	for (int i = 0; i < 3; i++)
+		display->Pump(10);
+}
+
 // Records every message the window dispatches.
 class Recorder : public HostMessageFilter {
 public:
