@@ -36,6 +36,9 @@ function(tunewell_tests)
       endif()
       add_dependencies(tests_${label} ${name})
     endforeach()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+    # A list would be split apart on its way through gtest_discover_tests; one joined label
+    # still matches `ctest -L input`, which takes a pattern.
+    string(JOIN "," joined ${labels})
+    gtest_discover_tests(${name} PROPERTIES LABELS "${joined}" DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
