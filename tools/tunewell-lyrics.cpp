@@ -159,7 +159,10 @@ int main(int argc, char** argv)
 	if (mode != Mode::kPlay)
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
 	std::unique_ptr<HostApplication> application;
-	if (mode == Mode::kPlay && HostSdlDisplay::InstallIfAvailable() != nullptr)
+	const char* x11 = std::getenv("DISPLAY");
+	const char* wayland = std::getenv("WAYLAND_DISPLAY");
+	bool display = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+	if (mode == Mode::kPlay && display && HostSdlDisplay::InstallIfAvailable() != nullptr)
 		application = std::make_unique<HostApplication>(kSignature);
 
 	auto* window = new TunewellWindow();

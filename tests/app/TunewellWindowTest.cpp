@@ -1,3 +1,4 @@
+// test-label: input
 // The window's song loading on the headless display: the lyric collector and its rules, the
 // controls' state after a load, a file that is not a song, the volume cap.
 
@@ -214,6 +215,24 @@ TEST_F(TunewellWindowTest, LoadsByEntryReference)
 	EXPECT_NE(status, -1);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_STREQ(fWindow->Title(), "by ref.kar");
+	fWindow->Unlock();
+}
+
+TEST_F(TunewellWindowTest, TheDemoSongShowsItsVersesWithoutHeaders)
+{
+	ASSERT_EQ(fWindow->Loadsong(TUNEWELL_SOURCE_DIR "/data/demo.kar"), 0);
+	std::string text = LyricText();
+	EXPECT_EQ(text.rfind("Twinkle twinkle little star,\nHow I wonder what you are!\n", 0), 0u);
+	EXPECT_EQ(text.find('@'), std::string::npos);
+	// Three verses, an empty line between them.
+	size_t paragraphs = 0;
+	for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2))
+		paragraphs++;
+	EXPECT_EQ(paragraphs, 2u);
+	EXPECT_EQ(text.substr(text.size() - 26), "How I wonder what you are!");
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fWindow->Lyrics()->CountLines(), 20);
+	EXPECT_GT(fWindow->Song()->GetMicrosecondLength(), 60000000u);
 	fWindow->Unlock();
 }
 

@@ -73,7 +73,8 @@ public:
 			fFolder = folder;
 			fPath = fFolder + "/" + name;
 			if (std::FILE* file = std::fopen(fPath.c_str(), "wb")) {
-				std::fwrite(bytes.data(), 1, bytes.size(), file);
+				if (!bytes.empty())
+					std::fwrite(bytes.data(), 1, bytes.size(), file);
 				std::fclose(file);
 			}
 		}
