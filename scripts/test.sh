@@ -24,7 +24,9 @@ sanitized() { # sanitizer label
   local dir="$top/build-$1"
   [ -f "$dir/CMakeCache.txt" ] || cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
     -DTUNEWELL_SANITIZE="$1" -DTUNEWELL_BENCH=OFF >/dev/null
-  if cmake --build "$dir" --target help | grep -q "tests_$2"; then
+  # grep reads the whole list (no -q): an early exit would break the pipe, and with pipefail
+  # the sanitizer pass would be skipped silently.
+  if cmake --build "$dir" --target help | grep "tests_$2" >/dev/null; then
     cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
