@@ -184,17 +184,24 @@ void HostTextView::_InsertBytes(int32 offset, const char* text, int32 length, co
 	}
 	if (offset < oldLength)
 		_SplitRunAt(offset);
-	for (Run& run : fRuns) {
-		if (run.offset >= offset && !(run.offset == 0 && offset == 0 && oldLength == 0))
-			run.offset += length;
-	}
+	// Runs from the insertion on move back; they are a suffix of the sorted list.
+	auto moved = std::lower_bound(fRuns.begin(), fRuns.end(), offset,
+		[](const Run& run, int32 value) { return run.offset < value; });
+	for (; moved != fRuns.end(); ++moved)
+		moved->offset += length;
 	Run inserted = style;
 	inserted.offset = offset;
 	inserted.glyphs = &inserted.font.Glyphs();
 	auto at = std::upper_bound(fRuns.begin(), fRuns.end(), offset,
 		[](int32 value, const Run& run) { return value < run.offset; });
-	fRuns.insert(at, inserted);
-	_MergeRuns();
+	auto placed = fRuns.insert(at, inserted);
+	size_t index = static_cast<size_t>(placed - fRuns.begin());
+	// Only the new run's neighbours can share its style; appending stays constant-time.
+	auto same = [](const Run& a, const Run& b) { return a.font == b.font && a.color == b.color; };
+	if (index + 1 < fRuns.size() && same(fRuns[index], fRuns[index + 1]))
+		fRuns.erase(fRuns.begin() + index + 1);
+	if (index > 0 && same(fRuns[index - 1], fRuns[index]))
+		fRuns.erase(fRuns.begin() + index);
 }
 
 void HostTextView::SetFontAndColor(const HostFont* font, uint32 mask, const HostColor* color)

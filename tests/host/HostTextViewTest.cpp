@@ -79,6 +79,35 @@ TEST(TextViewTest, StyledRunsKeepTheirColours)
 	EXPECT_EQ(font.Size(), 18);
 }
 
+TEST(TextViewTest, InsertsAndDeletesInTheMiddleKeepRunsInPlace)
+{
+	std::unique_ptr<HostTextView> view(MakeView());
+	const HostColor black { 0, 0, 0, 255 }, red { 255, 0, 0, 255 }, blue { 0, 0, 255, 255 };
+	view->SetFontAndColor(nullptr, 0, &black);
+	view->Insert("aaaa");
+	view->SetFontAndColor(nullptr, 0, &red);
+	view->Insert(1, "XX", 2);
+	view->SetFontAndColor(nullptr, 0, &blue);
+	view->Insert(0, "B", 1);
+	ASSERT_STREQ(view->Text(), "BaXXaaa");
+	auto colourAt = [&](int32 offset) {
+		HostColor colour;
+		view->GetFontAndColor(offset, nullptr, &colour);
+		return Rgb(colour);
+	};
+	const char* expected[] = { "0,0,255", "0,0,0", "255,0,0", "255,0,0", "0,0,0", "0,0,0", "0,0,0" };
+	for (int32 i = 0; i < 7; i++)
+		EXPECT_EQ(colourAt(i), expected[i]) << i;
+	view->Delete(1, 3); // "a" and one "X"
+	ASSERT_STREQ(view->Text(), "BXaaa");
+	EXPECT_EQ(colourAt(0), "0,0,255");
+	EXPECT_EQ(colourAt(1), "255,0,0");
+	EXPECT_EQ(colourAt(2), "0,0,0");
+	view->Delete(-5, 99);
+	EXPECT_STREQ(view->Text(), "");
+	EXPECT_EQ(view->CountLines(), 1);
+}
+
 TEST(TextViewTest, RegionOfARangeLiesOnItsLineAndIsEmptyForEmptyRanges)
 {
 	std::unique_ptr<HostTextView> view(MakeView());
@@ -202,8 +231,15 @@ TEST(TextViewTest, LongAppendedTextStaysCheap)
 	std::unique_ptr<HostTextView> view(MakeView());
 	std::string line(60, 'x');
 	line += '\n';
-	for (int i = 0; i < 20000; i++)
+	// Alternating colours, so every line is a run of its own.
+	const HostColor colours[2] = { { 0, 0, 0, 255 }, { 200, 200, 200, 255 } };
+	for (int i = 0; i < 20000; i++) {
+		view->SetFontAndColor(nullptr, 0, &colours[i % 2]);
 		view->Insert(line.c_str());
+	}
+	HostColor colour;
+	view->GetFontAndColor(61 * 3 + 5, nullptr, &colour);
+	EXPECT_EQ(Rgb(colour), "200,200,200");
 	EXPECT_EQ(view->CountLines(), 20001);
 	EXPECT_EQ(view->OffsetAt(12345), 12345 * 61);
 }
