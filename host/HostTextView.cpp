@@ -387,7 +387,7 @@ void HostTextView::_Layout(int32 offset)
 		top += line.height;
 		if (end >= length) {
 			// Text that ends with a line break has an empty last line after it.
-			if (length > 0 && fText[length - 1] == '\n' && end == length) {
+			if (end > position && fText[end - 1] == '\n' && end == length) {
 				Line last { length, top, 0, 0, 0 };
 				measure(length, length, last);
 				fLines.push_back(last);

@@ -3,6 +3,9 @@
 // scrolling with the scroll bar following.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "host/HostScrollView.h"
 #include "host/HostTextView.h"
 #include "support/UiTestSupport.h"
@@ -107,6 +110,79 @@ TEST(TextViewTest, InsertsAndDeletesInTheMiddleKeepRunsInPlace)
 	EXPECT_STREQ(view->Text(), "");
 	EXPECT_EQ(view->CountLines(), 1);
 }
+
+class RandomEdits : public testing::TestWithParam<bool> {};
+
+TEST_P(RandomEdits, MatchASimpleModel)
+{
+	// Text and per-byte colours against a plain string and vector, through inserts, deletes and
+	// recolourings at random places, including offsets outside the text; with and without wrap.
+	const bool wrap = GetParam();
+	std::unique_ptr<HostTextView> view(MakeView(HostRect(0, 0, 60, 99)));
+	view->SetWordWrap(wrap);
+	const HostColor palette[3] = { { 0, 0, 0, 255 }, { 255, 0, 0, 255 }, { 0, 0, 255, 255 } };
+	std::string text;
+	std::vector<int> colours;
+	int current = 0;
+	view->SetFontAndColor(nullptr, 0, &palette[0]);
+	std::mt19937 random(99);
+	const char* pieces[] = { "ab", "\n", "x\ny", "\xe9\xff", "long piece ", "" };
+	for (int step = 0; step < 2000; step++) {
+		int32 length = int32(text.size());
+		int32 a = int32(random() % (length + 5)) - 2;
+		int32 b = int32(random() % (length + 5)) - 2;
+		switch (random() % 4) {
+			case 0: {
+				const char* piece = pieces[random() % std::size(pieces)];
+				int32 at = std::clamp(a, 0, length);
+				view->Insert(a, piece, int32(strlen(piece)));
+				text.insert(at, piece);
+				colours.insert(colours.begin() + at, strlen(piece), current);
+				break;
+			}
+			case 1:
+				view->Delete(a, b);
+				if (std::clamp(a, 0, length) < std::clamp(b, 0, length)) {
+					text.erase(std::clamp(a, 0, length), std::clamp(b, 0, length) - std::clamp(a, 0, length));
+					colours.erase(colours.begin() + std::clamp(a, 0, length), colours.begin() + std::clamp(b, 0, length));
+				}
+				break;
+			case 2: {
+				int c = int(random() % 3);
+				view->SetFontAndColor(a, b, nullptr, 0, &palette[c]);
+				for (int32 i = std::max(a, 0); i < std::min(b, length); i++)
+					colours[i] = c;
+				break;
+			}
+			case 3:
+				current = int(random() % 3);
+				view->Select(view->TextLength(), view->TextLength());
+				view->SetFontAndColor(nullptr, 0, &palette[current]);
+				break;
+		}
+		ASSERT_EQ(std::string(view->Text()), text) << "step " << step;
+		if (step % 20 == 0) {
+			for (int32 i = 0; i < int32(text.size()); i++) {
+				HostColor colour;
+				view->GetFontAndColor(i, nullptr, &colour);
+				ASSERT_EQ(Rgb(colour), Rgb(palette[colours[i]])) << "step " << step << " offset " << i;
+			}
+			std::string lines;
+			for (int32 line = 0; line < view->CountLines(); line++)
+				lines += std::to_string(view->OffsetAt(line)) + " ";
+			if (!wrap)
+				ASSERT_EQ(view->CountLines(), int32(std::count(text.begin(), text.end(), '\n')) + 1)
+					<< "text [" << text << "] line starts " << lines;
+			for (int32 line = 0; line < view->CountLines(); line++) {
+				ASSERT_EQ(view->LineAt(view->OffsetAt(line)), line) << lines;
+				if (line > 0)
+					ASSERT_GT(view->OffsetAt(line), view->OffsetAt(line - 1)) << lines;
+			}
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(TextView, RandomEdits, testing::Bool());
 
 TEST(TextViewTest, RegionOfARangeLiesOnItsLineAndIsEmptyForEmptyRanges)
 {
