@@ -44,7 +44,14 @@ bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& 
 	fluid_settings_setint(handle, "synth.threadsafe-api", 0);
 	fluid_settings_setint(handle, "synth.dynamic-sample-loading", 0);
 	fluid_settings_setint(handle, "synth.cpu-cores", 1);
-	fSynth = new_fluid_synth(handle);
+	{
+		// The first synthesizer of the process fills fluidsynth's shared tables (interpolation,
+		// conversions) without a lock of its own: two made at once on two loader threads could
+		// use them half-filled.
+		static std::mutex creation;
+		std::lock_guard lock(creation);
+		fSynth = new_fluid_synth(handle);
+	}
 	if (!fSynth) {
 		reason = "cannot create the synthesizer";
 		return false;

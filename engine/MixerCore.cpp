@@ -284,7 +284,6 @@ void MixerCore::OpenOutput()
 {
 	fOutput = std::make_unique<SdlAudioOutput>(*this);
 	fOutput->Open(fOutputRate, fEngageAudio);
-	fLatency = fOutput->LatencyMicroseconds();
 }
 
 void MixerCore::CloseOutput()

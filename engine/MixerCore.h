@@ -73,6 +73,7 @@ public:
 	void SetSongGain(float gain) { fSongGain.store(gain); }
 	// The delay between rendering a frame and hearing it, microseconds (0 offline).
 	uint64_t LatencyMicroseconds() const { return fLatency.load(); }
+	void SetLatency(uint64_t microseconds) { fLatency.store(microseconds); }
 	void WakeNotifier();
 
 	// --- audio thread ---

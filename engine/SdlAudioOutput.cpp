@@ -10,6 +10,12 @@ void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
 {
 	Close();
 	fRate = rate;
+	fOpener = std::thread([this, engageDevice] { OpenNow(engageDevice); });
+}
+
+void SdlAudioOutput::OpenNow(bool engageDevice)
+{
+	const uint32_t rate = fRate;
 	if (engageDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
 		fSdlStarted = true;
 		SDL_AudioSpec wanted {};
@@ -25,6 +31,7 @@ void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
 			// One buffer plays while the next is rendered: a frame is heard about two buffers
 			// after the sequencer passed it.
 			fLatency = static_cast<uint64_t>(obtained.samples) * 2 * 1000000 / rate;
+			fCore.SetLatency(fLatency);
 			SDL_PauseAudioDevice(fDevice, 0);
 			return;
 		}
@@ -32,12 +39,15 @@ void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
 		fSdlStarted = false;
 	}
 	fLatency = 0;
+	fCore.SetLatency(0);
 	fClockQuit = false;
 	fClock = std::thread([this] { SilentClockLoop(); });
 }
 
 void SdlAudioOutput::Close()
 {
+	if (fOpener.joinable())
+		fOpener.join();
 	if (fDevice != 0) {
 		SDL_CloseAudioDevice(fDevice);	// waits for a callback in progress
 		fDevice = 0;

@@ -3,9 +3,12 @@
 // own pulls the same frames at the pace of the real-time clock and discards them, so songs
 // still play, time and end in real time, silently.
 //
-// Threads: Open and Close on a caller's thread (MixerCore holds its state lock); the audio
-// thread (SDL's or the silent clock's) only calls RenderOutput. Close returns after the audio
-// thread has left RenderOutput for good.
+// Threads: Open and Close on a caller's thread (MixerCore holds its state lock). Opening a
+// device can take a sound server tens of milliseconds (and trying every driver when there is
+// none, a hundred): Open hands it to an opener thread and returns at once; until the device
+// runs, nothing renders and songs' clocks wait. The audio thread (SDL's or the silent clock's)
+// only calls RenderOutput. Close waits for the opener, then returns after the audio thread has
+// left RenderOutput for good.
 #pragma once
 
 #include <atomic>
@@ -22,15 +25,13 @@ public:
 	explicit SdlAudioOutput(MixerCore& core) : fCore(core) {}
 	~SdlAudioOutput() { Close(); }
 
-	// Opens a device at `rate` (or, with `engageDevice` false or when none opens, the silent
-	// clock). Always succeeds; HasDevice says which.
+	// Starts opening a device at `rate` (or, with `engageDevice` false or when none opens, the
+	// silent clock). Always succeeds; the latency goes to MixerCore::SetLatency once known.
 	void Open(uint32_t rate, bool engageDevice);
 	void Close();
-	bool HasDevice() const { return fDevice != 0; }
-	// Time from rendering a frame to hearing it, microseconds.
-	uint64_t LatencyMicroseconds() const { return fLatency; }
 
 private:
+	void OpenNow(bool engageDevice);
 	static void DeviceCallback(void* context, uint8_t* stream, int length);
 	void SilentClockLoop();
 
@@ -39,6 +40,7 @@ private:
 	bool fSdlStarted { false };
 	uint32_t fRate { 44100 };
 	uint64_t fLatency { 0 };
+	std::thread fOpener;
 	std::atomic<bool> fClockQuit { false };
 	std::thread fClock;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -99,7 +100,9 @@ TEST(EnginePlayback, RenderedSongIsAudibleAndIdenticalRunToRun)
 	const auto b = RenderSong(second.fMixer, path);
 	ASSERT_GT(a.size(), size_t(44100 * 2 * 2));
 	EXPECT_GT(Rms(a), 300.0);
-	EXPECT_EQ(a, b);
+	ASSERT_EQ(a.size(), b.size());
+	const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin());
+	EXPECT_TRUE(mismatch.first == a.end()) << "first difference at sample " << (mismatch.first - a.begin());
 }
 
 TEST(EnginePlayback, SongVolumeScalesTheOutput)

@@ -205,7 +205,10 @@ TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
 			song->SetTimeCallback([](void* w, uint32_t, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			song->SetMetaEventCallback([](void* w, BAEMetaType, void*, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			ASSERT_EQ(song->Start(), kBAENoError);
-			std::this_thread::sleep_for(std::chrono::milliseconds(40 + 7 * round));
+			// Let callbacks run (however loaded the machine), then end at a varying moment.
+			for (int wait = 0; wait < 3000 && watch.fCalls.load() == 0; ++wait)
+				std::this_thread::sleep_for(1ms);
+			std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
 			switch (ending) {
 			case Ending::Stop: song->Stop(); break;
 			case Ending::Unload: song->Unload(); break;
