@@ -329,13 +329,38 @@ void HostView::ScrollTo(HostPoint where)
 {
 	if (where == fScroll || !std::isfinite(where.x) || !std::isfinite(where.y))
 		return;
+	HostPoint delta = where - fScroll;
 	fScroll = where;
 	_InvalidateBindings();
-	Invalidate();
+	// Whole-pixel scrolls move the pixels already drawn and redraw only what comes into view.
+	if (!_ScrollPixels(delta))
+		Invalidate();
 	if (fVerticalBar != nullptr)
 		fVerticalBar->_TargetScrolled(where.y);
 	if (fHorizontalBar != nullptr)
 		fHorizontalBar->_TargetScrolled(where.x);
+}
+
+bool HostView::_ScrollPixels(HostPoint delta)
+{
+	if (fWindow == nullptr || fDrawing || IsHidden() || delta.x != std::floor(delta.x)
+		|| delta.y != std::floor(delta.y))
+		return false;
+	host_clipping_rect area = _VisibleArea();
+	if (!area.IsValid() || std::fabs(delta.x) > area.right - area.left
+		|| std::fabs(delta.y) > area.bottom - area.top)
+		return false;
+	// Views drawn over this one (later siblings of it or of an ancestor) would move with it.
+	for (const HostView* view = this; view->fParent != nullptr; view = view->fParent) {
+		const auto& siblings = view->fParent->fChildren;
+		auto after = std::find(siblings.begin(), siblings.end(), view);
+		for (++after; after != siblings.end(); ++after) {
+			if (!(*after)->fHidden && host_intersect((*after)->_VisibleArea(), area).IsValid())
+				return false;
+		}
+	}
+	fWindow->_ScrollArea(area, -static_cast<int32>(delta.x), -static_cast<int32>(delta.y));
+	return true;
 }
 
 void HostView::_InvalidateBindings()

@@ -198,6 +198,8 @@ private:
 	bool _PrepareDirectDrawing();
 	void _FinishDirectDrawing();
 	void _InvalidateBindings();
+	// Moves the drawn pixels for a scroll; false when the view must be redrawn instead.
+	bool _ScrollPixels(HostPoint delta);
 	void _ParentResized(float dw, float dh);
 	HostView* _ViewAt(HostPoint windowPoint);
 	void _SetWindowOfTree(HostWindow* window, HostBitmap* bitmap);

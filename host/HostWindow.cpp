@@ -586,6 +586,49 @@ void HostWindow::_Invalidate(const host_clipping_rect& area)
 	_WakeForRedraw();
 }
 
+void HostWindow::_ScrollArea(const host_clipping_rect& area, int32 dx, int32 dy)
+{
+	HostBitmap* buffer = fFrameBuffer.get();
+	const host_clipping_rect bounds { 0, 0, buffer->PixelWidth() - 1, buffer->PixelHeight() - 1 };
+	const host_clipping_rect clipped = host_intersect(area, bounds);
+	if (!clipped.IsValid())
+		return;
+	// The part of the area whose pixels come from inside it.
+	const host_clipping_rect target = host_intersect(clipped,
+		{ clipped.left + dx, clipped.top + dy, clipped.right + dx, clipped.bottom + dy });
+	if (target.IsValid()) {
+		uint8* bits = static_cast<uint8*>(buffer->Bits());
+		const int32 row = buffer->BytesPerRow();
+		const size_t bytes = static_cast<size_t>(target.right - target.left + 1) * 4;
+		auto copyRow = [&](int32 y) {
+			std::memmove(bits + static_cast<ptrdiff_t>(y) * row + target.left * 4,
+				bits + static_cast<ptrdiff_t>(y - dy) * row + (target.left - dx) * 4, bytes);
+		};
+		if (dy > 0) {
+			for (int32 y = target.bottom; y >= target.top; y--)
+				copyRow(y);
+		} else {
+			for (int32 y = target.top; y <= target.bottom; y++)
+				copyRow(y);
+		}
+	}
+	// Areas waiting for a redraw inside the area move with the pixels.
+	HostRegion moved = fDirty;
+	moved.IntersectWith(clipped);
+	fDirty.Exclude(HostRect(clipped.left, clipped.top, clipped.right, clipped.bottom));
+	moved.OffsetBy(dx, dy);
+	moved.IntersectWith(clipped);
+	fDirty.Include(moved);
+	// What came into view.
+	HostRegion exposed;
+	exposed.Include(clipped);
+	if (target.IsValid())
+		exposed.Exclude(HostRect(target.left, target.top, target.right, target.bottom));
+	fDirty.Include(exposed);
+	fChanged.Include(clipped);
+	_WakeForRedraw();
+}
+
 void HostWindow::_WakeForRedraw()
 {
 	// Work of the window's own thread is served when its queue empties; another thread

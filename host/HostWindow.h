@@ -122,6 +122,9 @@ private:
 	struct Waiter;
 
 	void _Invalidate(const host_clipping_rect& area);
+	// Moves the pixels of the area by (dx, dy) within it, with what is still to be redrawn there,
+	// and marks what came into view for redrawing.
+	void _ScrollArea(const host_clipping_rect& area, int32 dx, int32 dy);
 	void _WakeForRedraw();
 	void _NoteDirectDrawing(HostView* view);
 	void _ForgetView(HostView* view);

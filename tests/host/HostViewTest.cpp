@@ -107,6 +107,57 @@ TEST(ViewTest, MovingAndPreferredSizes)
 	Close(window);
 }
 
+TEST(ViewTest, ScrollingMovesPixelsAndRedrawsOnlyWhatComesIntoView)
+{
+	HostWindow* window = OpenWindow(99, 79);
+	ASSERT_TRUE(window->Lock());
+	auto* view = new ProbeView(HostRect(10, 10, 69, 49), "stripes");
+	view->onDraw = [](ProbeView* v, HostRect update) {
+		for (float y = update.top; y <= update.bottom; y++) {
+			v->SetHighColor(uint8(int(y) * 5), uint8(255 - int(y) * 3), 100);
+			v->StrokeLine(HostPoint(update.left, y), HostPoint(update.right, y));
+		}
+	};
+	auto* child = new ProbeView(HostRect(10, 10, 19, 19), "child");
+	child->SetViewColor(0, 200, 0);
+	view->AddChild(child);
+	window->AddChild(view);
+	window->Unlock();
+	Settle(window);
+
+	auto frame = [&] {
+		EXPECT_TRUE(window->Lock());
+		const HostBitmap* buffer = window->FrameBuffer();
+		std::vector<uint8> pixels(static_cast<const uint8*>(buffer->Bits()),
+			static_cast<const uint8*>(buffer->Bits()) + buffer->BitsLength());
+		window->Unlock();
+		return pixels;
+	};
+	struct { float dx, dy, redrawnWidth, redrawnHeight; } scrolls[] = {
+		{ 0, 7, 60, 7 }, { 0, -3, 60, 3 }, { 5, 0, 5, 40 }, { -5, 2, 60, 40 },
+	};
+	for (const auto& scroll : scrolls) {
+		ASSERT_TRUE(window->Lock());
+		view->updates.clear();
+		view->ScrollBy(scroll.dx, scroll.dy);
+		window->Unlock();
+		Settle(window);
+		std::vector<uint8> scrolled = frame();
+		ASSERT_TRUE(window->Lock());
+		HostRect redrawn;
+		for (HostRect r : view->updates)
+			redrawn = redrawn | r;
+		EXPECT_LE(redrawn.Width() + 1, scroll.redrawnWidth) << scroll.dx << "," << scroll.dy;
+		EXPECT_LE(redrawn.Height() + 1, scroll.redrawnHeight) << scroll.dx << "," << scroll.dy;
+		view->Invalidate();
+		window->Unlock();
+		Settle(window);
+		EXPECT_TRUE(scrolled == frame()) << "moved pixels differ from a full redraw after "
+										 << scroll.dx << "," << scroll.dy;
+	}
+	Close(window);
+}
+
 TEST(ViewTest, ViewsOutsideAWindowCanBeBuiltAndDeleted)
 {
 	auto* parent = new ProbeView(HostRect(0, 0, 50, 50), "parent");
