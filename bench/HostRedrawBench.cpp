@@ -214,6 +214,33 @@ void BM_SmallInvalidate(benchmark::State& state)
 }
 BENCHMARK(BM_SmallInvalidate)->Unit(benchmark::kMicrosecond);
 
+// The lyric view scrolling by one line, as it does when the sung line moves on: the drawn
+// pixels move and only the new line is drawn, against redrawing the whole view.
+void BM_ScrollOneLine(benchmark::State& state)
+{
+	PlayerLikeWindow player;
+	Clock::duration scrolling {}, redrawing {};
+	int64 rounds = 0;
+	player.window->Lock();
+	const float line = player.text->LineHeight(0);
+	for (auto _ : state) {
+		auto start = Clock::now();
+		player.text->ScrollBy(0, rounds % 2 == 0 ? line : -line);
+		player.window->UpdateIfNeeded();
+		auto middle = Clock::now();
+		player.text->Invalidate();
+		player.window->UpdateIfNeeded();
+		redrawing += Clock::now() - middle;
+		scrolling += middle - start;
+		rounds++;
+	}
+	player.window->Unlock();
+	state.counters["scroll_us"] = Seconds(scrolling) / double(rounds) * 1e6;
+	state.counters["view_redraw_us"] = Seconds(redrawing) / double(rounds) * 1e6;
+	state.counters["ratio_scroll_to_redraw"] = Seconds(scrolling) / Seconds(redrawing);
+}
+BENCHMARK(BM_ScrollOneLine)->Unit(benchmark::kMicrosecond);
+
 // A drag while the window's thread is busy: every move is posted, and the window ends up with
 // at most one move and one redraw pending, whatever the burst.
 void BM_DragWhileBusy(benchmark::State& state)
