@@ -169,11 +169,6 @@ TunewellWindow::~TunewellWindow()
 	fSong.reset();
 	fMixer->Close();
 	fMixer.reset();
-
-	// The scroll bar would otherwise reach its target, the lyric view, after the view tree
-	// has deleted it.
-	if (HostScrollBar* bar = fLyricScroller->ScrollBar(HOST_VERTICAL))
-		bar->SetTarget(nullptr);
 }
 
 void
