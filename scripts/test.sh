@@ -30,6 +30,7 @@ sanitized() { # sanitizer label
     cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp" \
       run_ctest "$dir" -L "$2" || status=1
   fi
 }
