@@ -72,7 +72,7 @@ struct Recorder {
 		self->fChanged.notify_all();
 	}
 	template <typename Predicate>
-	bool WaitFor(Predicate predicate, std::chrono::milliseconds limit = 5s)
+	bool WaitFor(Predicate predicate, std::chrono::milliseconds limit = 10s)
 	{
 		std::unique_lock lock(fMutex);
 		return fChanged.wait_for(lock, limit, predicate);
@@ -182,15 +182,27 @@ TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
 	struct Watch {
 		std::atomic<bool> fClosed { false };
 		std::atomic<int> fLate { 0 };
-		std::atomic<int> fCalls { 0 };
+		std::mutex fMutex;
+		std::condition_variable fCalled;
+		int fCalls { 0 };	// under fMutex
 		void Enter()
 		{
-			++fCalls;
+			{
+				std::lock_guard lock(fMutex);
+				++fCalls;
+				fCalled.notify_all();
+			}
 			if (fClosed)
 				++fLate;
 			std::this_thread::sleep_for(2ms);
 			if (fClosed)
 				++fLate;
+		}
+		// However loaded the machine, the first callback comes; this returns as soon as it does.
+		bool WaitForFirstCall()
+		{
+			std::unique_lock lock(fMutex);
+			return fCalled.wait_for(lock, 10s, [this] { return fCalls > 0; });
 		}
 	};
 	const std::string path = WriteSong("long", { Program(0, 0, 0), NoteOn(0, 0, 60), Meta(5, 1, "a"), Meta(15, 1, "b"),
@@ -205,9 +217,8 @@ TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
 			song->SetTimeCallback([](void* w, uint32_t, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			song->SetMetaEventCallback([](void* w, BAEMetaType, void*, int32_t) { static_cast<Watch*>(w)->Enter(); }, &watch);
 			ASSERT_EQ(song->Start(), kBAENoError);
-			// Let callbacks run (however loaded the machine), then end at a varying moment.
-			for (int wait = 0; wait < 3000 && watch.fCalls.load() == 0; ++wait)
-				std::this_thread::sleep_for(1ms);
+			// End while callbacks are coming, at a varying moment after the first.
+			ASSERT_TRUE(watch.WaitForFirstCall()) << "ending " << int(ending) << " round " << round;
 			std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
 			switch (ending) {
 			case Ending::Stop: song->Stop(); break;
@@ -221,7 +232,6 @@ TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
 			watch.fClosed = true;
 			std::this_thread::sleep_for(40ms);
 			EXPECT_EQ(watch.fLate.load(), 0) << "ending " << int(ending) << " round " << round;
-			EXPECT_GT(watch.fCalls.load(), 0);
 			song.reset();
 		}
 	}
@@ -283,7 +293,8 @@ TEST(SongCallbacks, StopDoesNotDeadlockOnACallbackWaitingForTheCallersLock)
 		&context);
 	std::unique_lock window(context.fWindowLock);
 	ASSERT_EQ(song.Start(), kBAENoError);
-	for (int i = 0; i < 500 && !context.fWaiting; ++i)
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (!context.fWaiting && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(1ms);
 	ASSERT_TRUE(context.fWaiting);
 	EXPECT_EQ(song.Stop(), kBAENoError);
