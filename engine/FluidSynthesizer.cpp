@@ -1,5 +1,7 @@
 #include "engine/FluidSynthesizer.h"
 
+#include "engine/SdlAudioOutput.h"
+
 #include <fluidsynth.h>
 
 #include <mutex>
@@ -32,7 +34,13 @@ bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& 
 	SilenceFluidLog();
 	fSettings = settings;
 	fBankPath = bankPath;
-	fluid_settings_t* handle = new_fluid_settings();
+	fluid_settings_t* handle = nullptr;
+	{
+		// Making settings lists SDL's audio devices (for fluidsynth's own SDL driver, unused
+		// here): not while another thread opens or closes one.
+		std::lock_guard sdl(SdlAudioOutput::SdlCallsMutex());
+		handle = new_fluid_settings();
+	}
 	if (!handle) {
 		reason = "cannot create synthesizer settings";
 		return false;

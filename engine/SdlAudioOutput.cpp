@@ -6,6 +6,12 @@
 
 #include <chrono>
 
+std::mutex& SdlAudioOutput::SdlCallsMutex()
+{
+	static std::mutex mutex;
+	return mutex;
+}
+
 void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
 {
 	Close();
@@ -16,6 +22,9 @@ void SdlAudioOutput::Open(uint32_t rate, bool engageDevice)
 void SdlAudioOutput::OpenNow(bool engageDevice)
 {
 	const uint32_t rate = fRate;
+	std::unique_lock sdl(SdlCallsMutex(), std::defer_lock);
+	if (engageDevice)
+		sdl.lock();
 	if (engageDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
 		fSdlStarted = true;
 		SDL_AudioSpec wanted {};
@@ -38,6 +47,8 @@ void SdlAudioOutput::OpenNow(bool engageDevice)
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
 		fSdlStarted = false;
 	}
+	if (sdl.owns_lock())
+		sdl.unlock();
 	fLatency = 0;
 	fCore.SetLatency(0);
 	fClockQuit = false;
@@ -48,6 +59,9 @@ void SdlAudioOutput::Close()
 {
 	if (fOpener.joinable())
 		fOpener.join();
+	std::unique_lock sdl(SdlCallsMutex(), std::defer_lock);
+	if (fDevice != 0 || fSdlStarted)
+		sdl.lock();
 	if (fDevice != 0) {
 		SDL_CloseAudioDevice(fDevice);	// waits for a callback in progress
 		fDevice = 0;
@@ -56,6 +70,8 @@ void SdlAudioOutput::Close()
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
 		fSdlStarted = false;
 	}
+	if (sdl.owns_lock())
+		sdl.unlock();
 	if (fClock.joinable()) {
 		fClockQuit = true;
 		fClock.join();

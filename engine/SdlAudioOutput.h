@@ -3,6 +3,11 @@
 // own pulls the same frames at the pace of the real-time clock and discards them, so songs
 // still play, time and end in real time, silently.
 //
+// SDL's audio set-up (subsystem start and stop, device enumeration, open, pause, close) is not
+// safe from two threads at once, and fluidsynth enumerates SDL's audio devices whenever it makes
+// settings for a synthesizer, on the bank loader's thread. Every such call in the engine is made
+// under SdlCallsMutex().
+//
 // Threads: Open and Close on a caller's thread (MixerCore holds its state lock). Opening a
 // device can take a sound server tens of milliseconds (and trying every driver when there is
 // none, a hundred): Open hands it to an opener thread and returns at once; until the device
@@ -13,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,6 +35,11 @@ public:
 	// silent clock). Always succeeds; the latency goes to MixerCore::SetLatency once known.
 	void Open(uint32_t rate, bool engageDevice);
 	void Close();
+
+	// Held around every SDL audio call of the process that is not made from SDL's own audio
+	// thread (never held while waiting for that thread, other than inside SDL_CloseAudioDevice,
+	// whose callback takes no lock of ours).
+	static std::mutex& SdlCallsMutex();
 
 private:
 	void OpenNow(bool engageDevice);
