@@ -467,9 +467,10 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 
 #if defined(__SANITIZE_THREAD__)
 // The synthesizer loads banks with OpenMP worker threads; libgomp is not built for
-// ThreadSanitizer, so its own synchronisation is invisible to it and reads as races.
+// ThreadSanitizer, so the hand-over of its own pool memory between threads reads as races.
+// Only the calls libgomp itself makes are ignored: a race with any frame of ours still reports.
 extern "C" const char* __tsan_default_suppressions()
 {
-	return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\n";
+	return "called_from_lib:libgomp.so.1\n";
 }
 #endif
