@@ -5,6 +5,49 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// A playback device node of the kernel's sound drivers (pcmC<card>D<device>p).
+bool HasSoundCardForPlayback()
+{
+	std::error_code error;
+	for (std::filesystem::directory_iterator entry("/dev/snd", error), end; !error && entry != end; entry.increment(error)) {
+		const std::string name = entry->path().filename().string();
+		if (name.rfind("pcmC", 0) == 0 && name.back() == 'p')
+			return true;
+	}
+	return false;
+}
+
+// Left to choose, SDL settles on ALSA even on a machine with no sound card (its library loads
+// fine), and ALSA then prints its failure to open a device on stderr. Without a card it cannot
+// play anyway: offer SDL its other drivers (sound servers, OSS) instead. A driver the user
+// chose (SDL_AUDIODRIVER) is left alone. Returns false when no driver is worth trying.
+// Called once per process, under SdlCallsMutex.
+bool ChooseDriversQuietly()
+{
+	if (SDL_GetHint(SDL_HINT_AUDIODRIVER) || HasSoundCardForPlayback())
+		return true;
+	std::string drivers;
+	for (int index = 0; index < SDL_GetNumAudioDrivers(); ++index) {
+		const std::string name = SDL_GetAudioDriver(index);
+		// disk and dummy are only ever used on request.
+		if (name == "alsa" || name == "disk" || name == "dummy")
+			continue;
+		drivers += (drivers.empty() ? "" : ",") + name;
+	}
+	if (drivers.empty())
+		return false;
+	// Set once and never changed, so no other thread can read it while it is replaced.
+	SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+	return true;
+}
+
+} // namespace
 
 std::mutex& SdlAudioOutput::SdlCallsMutex()
 {
@@ -23,8 +66,11 @@ void SdlAudioOutput::OpenNow(bool engageDevice)
 {
 	const uint32_t rate = fRate;
 	std::unique_lock sdl(SdlCallsMutex(), std::defer_lock);
-	if (engageDevice)
+	if (engageDevice) {
 		sdl.lock();
+		static const bool worthTrying = ChooseDriversQuietly();
+		engageDevice = worthTrying;
+	}
 	if (engageDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
 		fSdlStarted = true;
 		SDL_AudioSpec wanted {};
