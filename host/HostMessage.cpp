@@ -89,6 +89,19 @@ status_t FindValue(const Fields& fields, const char* name, type_code type, int32
 	return HOST_OK;
 }
 
+// Copies a found value out; `value` is left as it was when the lookup fails.
+template<typename T, typename Fields>
+status_t CopyValue(const Fields& fields, const char* name, type_code type, int32 index, T* value)
+{
+	if (value == nullptr)
+		return HOST_BAD_VALUE;
+	const T* found = nullptr;
+	status_t status = FindValue(fields, name, type, index, &found);
+	if (status == HOST_OK)
+		*value = *found;
+	return status;
+}
+
 template<typename T, typename Fields>
 status_t ReplaceValue(Fields& fields, const char* name, type_code type, int32 index, T&& value)
 {
@@ -116,13 +129,7 @@ status_t ReplaceValue(Fields& fields, const char* name, type_code type, int32 in
 	} \
 	status_t HostMessage::Find##Name(const char* name, int32 index, Type* value) const \
 	{ \
-		if (value == nullptr) \
-			return HOST_BAD_VALUE; \
-		const Type* found = nullptr; \
-		status_t status = FindValue(fFields, name, Code, index, &found); \
-		if (status == HOST_OK) \
-			*value = *found; \
-		return status; \
+		return CopyValue(fFields, name, Code, index, value); \
 	} \
 	status_t HostMessage::Replace##Name(const char* name, int32 index, Type value) \
 	{ \
@@ -167,13 +174,7 @@ status_t HostMessage::FindString(const char* name, int32 index, const char** val
 
 status_t HostMessage::FindString(const char* name, int32 index, std::string* value) const
 {
-	if (value == nullptr)
-		return HOST_BAD_VALUE;
-	const std::string* found = nullptr;
-	status_t status = FindValue(fFields, name, HOST_STRING_TYPE, index, &found);
-	if (status == HOST_OK)
-		*value = *found;
-	return status;
+	return CopyValue(fFields, name, HOST_STRING_TYPE, index, value);
 }
 
 status_t HostMessage::ReplaceString(const char* name, int32 index, const char* value)
@@ -213,13 +214,7 @@ status_t HostMessage::AddRef(const char* name, const HostEntryRef* value)
 
 status_t HostMessage::FindRef(const char* name, int32 index, HostEntryRef* value) const
 {
-	if (value == nullptr)
-		return HOST_BAD_VALUE;
-	const HostEntryRef* found = nullptr;
-	status_t status = FindValue(fFields, name, HOST_REF_TYPE, index, &found);
-	if (status == HOST_OK)
-		*value = *found;
-	return status;
+	return CopyValue(fFields, name, HOST_REF_TYPE, index, value);
 }
 
 status_t HostMessage::ReplaceRef(const char* name, int32 index, const HostEntryRef* value)
@@ -236,13 +231,7 @@ status_t HostMessage::AddMessenger(const char* name, const HostMessenger& value)
 
 status_t HostMessage::FindMessenger(const char* name, int32 index, HostMessenger* value) const
 {
-	if (value == nullptr)
-		return HOST_BAD_VALUE;
-	const HostMessenger* found = nullptr;
-	status_t status = FindValue(fFields, name, HOST_MESSENGER_TYPE, index, &found);
-	if (status == HOST_OK)
-		*value = *found;
-	return status;
+	return CopyValue(fFields, name, HOST_MESSENGER_TYPE, index, value);
 }
 
 status_t HostMessage::ReplaceMessenger(const char* name, int32 index, const HostMessenger& value)

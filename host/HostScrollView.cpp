@@ -13,6 +13,18 @@ HostRect FrameAround(HostView* target, bool horizontal, bool vertical, float bor
 	return frame;
 }
 
+// One ring of a sunken frame: `shadow` along the left and top, `light` along the bottom and
+// right.
+void StrokeSunkenEdge(HostView* view, HostRect rect, HostColor shadow, HostColor light)
+{
+	view->SetHighColor(shadow);
+	view->StrokeLine(rect.LeftBottom(), rect.LeftTop());
+	view->StrokeLine(rect.RightTop());
+	view->SetHighColor(light);
+	view->StrokeLine(HostPoint(rect.left + 1, rect.bottom), rect.RightBottom());
+	view->StrokeLine(HostPoint(rect.right, rect.top + 1));
+}
+
 } // namespace
 
 float HostScrollView::BorderSize(host_border_style border)
@@ -76,19 +88,10 @@ void HostScrollView::Draw(HostRect)
 	SetDrawingMode(HOST_OP_COPY);
 	if (fBorder == HOST_FANCY_BORDER) {
 		// A sunken frame: shadow above and left, light below and right, twice.
-		SetHighColor(152, 152, 152);
-		StrokeLine(bounds.LeftBottom(), bounds.LeftTop());
-		StrokeLine(bounds.RightTop());
-		SetHighColor(255, 255, 255);
-		StrokeLine(HostPoint(bounds.left + 1, bounds.bottom), bounds.RightBottom());
-		StrokeLine(HostPoint(bounds.right, bounds.top + 1));
-		HostRect inner = bounds.InsetByCopy(1, 1);
-		SetHighColor(96, 96, 96);
-		StrokeLine(inner.LeftBottom(), inner.LeftTop());
-		StrokeLine(inner.RightTop());
-		SetHighColor(216, 216, 216);
-		StrokeLine(HostPoint(inner.left + 1, inner.bottom), inner.RightBottom());
-		StrokeLine(HostPoint(inner.right, inner.top + 1));
+		StrokeSunkenEdge(this, bounds, HostColor { 152, 152, 152, 255 },
+			HostColor { 255, 255, 255, 255 });
+		StrokeSunkenEdge(this, bounds.InsetByCopy(1, 1), HostColor { 96, 96, 96, 255 },
+			HostColor { 216, 216, 216, 255 });
 	} else if (fBorder == HOST_PLAIN_BORDER) {
 		SetHighColor(96, 96, 96);
 		StrokeRect(bounds);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,29 +12,12 @@
 #include "host/HostLooper.h"
 #include "host/HostMessageFilter.h"
 #include "host/HostMessenger.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
-// A one-shot flag threads can wait on.
-class Gate {
-public:
-	void Open()
-	{
-		std::lock_guard lock(fLock);
-		fOpen = true;
-		fChanged.notify_all();
-	}
-	void Wait()
-	{
-		std::unique_lock lock(fLock);
-		fChanged.wait(lock, [&] { return fOpen; });
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fOpen { false };
-};
+using thread_test::Eventually;
+using thread_test::Gate;
 
 // Records what it receives; 'wait' blocks the looper until `release` opens.
 class RecordingLooper : public HostLooper {
@@ -80,17 +62,6 @@ private:
 	std::atomic<bool>* fDeleted;
 };
 
-// Waits until `done` holds, checking every millisecond (bounded to ten seconds).
-template<typename Predicate>
-bool Eventually(Predicate done)
-{
-	for (int i = 0; i < 10000; i++) {
-		if (done())
-			return true;
-		snooze(1000);
-	}
-	return done();
-}
 
 } // namespace
 

@@ -2,47 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "host/HostAppDefs.h"
 #include "host/HostKernel.h"
 #include "host/HostLooper.h"
 #include "host/HostMessenger.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
-template<typename Predicate>
-bool Eventually(Predicate done)
-{
-	for (int i = 0; i < 10000; i++) {
-		if (done())
-			return true;
-		snooze(1000);
-	}
-	return done();
-}
-
-class Gate {
-public:
-	void Open()
-	{
-		std::lock_guard lock(fLock);
-		fOpen = true;
-		fChanged.notify_all();
-	}
-	void Wait()
-	{
-		std::unique_lock lock(fLock);
-		fChanged.wait(lock, [&] { return fOpen; });
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fOpen { false };
-};
+using thread_test::Eventually;
+using thread_test::Gate;
 
 // Answers 'add ' with the sum of "a" and "b"; 'hold' blocks until released; 'drop' is
 // neither answered nor kept; 'keep' is detached to be answered later from 'late'.
@@ -95,13 +66,27 @@ private:
 	HostMessage* fKept { nullptr };
 };
 
+// A running calculator that sets `deleted` when it is gone.
+Calculator* StartCalculator(std::atomic<bool>* deleted)
+{
+	auto* looper = new Calculator(deleted);
+	looper->Run();
+	return looper;
+}
+
+// Asks the looper to quit and waits until it has been deleted.
+bool QuitAndWait(HostLooper* looper, const std::atomic<bool>& deleted)
+{
+	looper->PostMessage('quit');
+	return Eventually([&] { return deleted.load(); });
+}
+
 } // namespace
 
 TEST(HostMessenger, SynchronousSendGetsTheReply)
 {
 	std::atomic<bool> deleted { false };
-	auto* looper = new Calculator(&deleted);
-	looper->Run();
+	Calculator* looper = StartCalculator(&deleted);
 	HostMessenger messenger(looper);
 	ASSERT_TRUE(messenger.IsValid());
 
@@ -127,15 +112,13 @@ TEST(HostMessenger, SynchronousSendGetsTheReply)
 	ASSERT_EQ(messenger.SendMessage(HOST_GET_PROPERTY, &reply), HOST_OK);
 	EXPECT_EQ(reply.what, uint32(HOST_MESSAGE_NOT_UNDERSTOOD));
 
-	looper->PostMessage('quit');
-	ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
+	ASSERT_TRUE(QuitAndWait(looper, deleted));
 }
 
 TEST(HostMessenger, UnansweredOrTimedOutSendsFail)
 {
 	std::atomic<bool> deleted { false };
-	auto* looper = new Calculator(&deleted);
-	looper->Run();
+	Calculator* looper = StartCalculator(&deleted);
 	HostMessenger messenger(looper);
 	HostMessage reply('keep');
 	reply.AddInt32("untouched", 1);
@@ -150,15 +133,13 @@ TEST(HostMessenger, UnansweredOrTimedOutSendsFail)
 	EXPECT_EQ(messenger.SendMessage(&request, &reply, HOST_INFINITE_TIMEOUT, 10000),
 		HOST_TIMED_OUT);
 	looper->release.Open(); // the late answer goes nowhere
-	looper->PostMessage('quit');
-	ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
+	ASSERT_TRUE(QuitAndWait(looper, deleted));
 }
 
 TEST(HostMessenger, TargetQuittingMidWayWakesTheSender)
 {
 	std::atomic<bool> deleted { false };
-	auto* looper = new Calculator(&deleted);
-	looper->Run();
+	Calculator* looper = StartCalculator(&deleted);
 	HostMessenger messenger(looper);
 	HostMessage hold('hold');
 	hold.AddBool("quit", true);
@@ -202,8 +183,7 @@ TEST(HostMessenger, BecomesInvalidWhenTheTargetIsGone)
 	delete handler;
 
 	HostMessenger copy = toLooper;
-	looper->PostMessage('quit');
-	ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
+	ASSERT_TRUE(QuitAndWait(looper, deleted));
 	HostMessage reply;
 	for (const HostMessenger& messenger : { toLooper, copy }) {
 		EXPECT_FALSE(messenger.IsValid());
@@ -219,8 +199,7 @@ TEST(HostMessenger, BecomesInvalidWhenTheTargetIsGone)
 TEST(HostMessenger, LockTargetWaitersFailWhenTheLooperQuits)
 {
 	std::atomic<bool> deleted { false };
-	auto* looper = new Calculator(&deleted);
-	looper->Run();
+	Calculator* looper = StartCalculator(&deleted);
 	HostMessenger messenger(looper);
 	HostMessage hold('hold');
 	hold.AddBool("quit", true);
