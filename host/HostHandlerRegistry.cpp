@@ -30,6 +30,20 @@ std::condition_variable& sUnpinned = sRegistry.unpinned;
 auto& sEntries = sRegistry.entries;
 std::atomic<int64> sNextToken { 1 };
 
+// Under `lock`: the entry stops resolving to a looper, then waits until nobody holds it pinned.
+// Holds the entry by reference across the wait: a Register meanwhile may rehash the map, which
+// moves no element but invalidates iterators. False for an unknown token.
+bool DetachLooper(std::unique_lock<std::mutex>& lock, int64 token)
+{
+	auto found = sEntries.find(token);
+	if (found == sEntries.end())
+		return false;
+	Entry& entry = found->second;
+	entry.looper = nullptr;
+	sUnpinned.wait(lock, [&] { return entry.pins == 0; });
+	return true;
+}
+
 } // namespace
 
 int64 HostHandlerRegistry::Register(HostHandler* handler)
@@ -43,12 +57,8 @@ int64 HostHandlerRegistry::Register(HostHandler* handler)
 void HostHandlerRegistry::Unregister(int64 token)
 {
 	std::unique_lock lock(sLock);
-	auto found = sEntries.find(token);
-	if (found == sEntries.end())
-		return;
-	found->second.looper = nullptr;
-	sUnpinned.wait(lock, [&] { return found->second.pins == 0; });
-	sEntries.erase(found);
+	if (DetachLooper(lock, token))
+		sEntries.erase(token);
 }
 
 void HostHandlerRegistry::SetLooper(int64 token, HostLooper* looper)
@@ -64,11 +74,7 @@ void HostHandlerRegistry::SetLooper(int64 token, HostLooper* looper)
 void HostHandlerRegistry::ClearLooper(int64 token)
 {
 	std::unique_lock lock(sLock);
-	auto found = sEntries.find(token);
-	if (found == sEntries.end())
-		return;
-	found->second.looper = nullptr;
-	sUnpinned.wait(lock, [&] { return found->second.pins == 0; });
+	DetachLooper(lock, token);
 }
 
 void HostHandlerRegistry::SetOwner(int64 handlerToken, int64 looperToken)
