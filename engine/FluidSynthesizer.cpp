@@ -19,10 +19,23 @@ void SilenceFluidLog()
 	});
 }
 
+// Held while a synthesizer is made (with its bank) or destroyed. The first synthesizer of the
+// process fills fluidsynth's shared tables without a lock of its own, so two made at once could
+// use them half-filled (and sound different). Banks go through a process-wide sample cache
+// whose lock ThreadSanitizer cannot see; with one set-up or tear-down at a time there is
+// nothing left for it to take for a race. A mixer loads one bank at a time anyway; only several
+// mixers loading at once wait for each other.
+std::mutex& LibraryMutex()
+{
+	static std::mutex mutex;
+	return mutex;
+}
+
 } // namespace
 
 FluidSynthesizer::~FluidSynthesizer()
 {
+	std::lock_guard library(LibraryMutex());
 	if (fSynth)
 		delete_fluid_synth(fSynth);
 	if (fSettingsHandle)
@@ -32,6 +45,7 @@ FluidSynthesizer::~FluidSynthesizer()
 bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& bankPath, std::string& reason)
 {
 	SilenceFluidLog();
+	std::lock_guard library(LibraryMutex());
 	fSettings = settings;
 	fBankPath = bankPath;
 	fluid_settings_t* handle = nullptr;
@@ -52,14 +66,7 @@ bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& 
 	fluid_settings_setint(handle, "synth.threadsafe-api", 0);
 	fluid_settings_setint(handle, "synth.dynamic-sample-loading", 0);
 	fluid_settings_setint(handle, "synth.cpu-cores", 1);
-	{
-		// The first synthesizer of the process fills fluidsynth's shared tables (interpolation,
-		// conversions) without a lock of its own: two made at once on two loader threads could
-		// use them half-filled.
-		static std::mutex creation;
-		std::lock_guard lock(creation);
-		fSynth = new_fluid_synth(handle);
-	}
+	fSynth = new_fluid_synth(handle);
 	if (!fSynth) {
 		reason = "cannot create the synthesizer";
 		return false;
