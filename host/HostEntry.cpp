@@ -34,7 +34,7 @@ status_t HostEntry::SetTo(const char* path, bool traverse)
 	HostPath normal;
 	if (path == nullptr)
 		return fStatus = HOST_BAD_VALUE;
-	status_t status = normal.SetTo(path);
+	status_t status = normal.SetTo(path, nullptr, true);
 	if (status != HOST_OK)
 		return fStatus = status;
 	return SetToRealPath(host_map_platform_path(normal.Path()), traverse);

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-HostPath::HostPath(const char* path, const char* leaf)
+HostPath::HostPath(const char* path, const char* leaf, bool normalize)
 {
-	SetTo(path, leaf);
+	SetTo(path, leaf, normalize);
 }
 
 HostPath::HostPath(const HostEntryRef* ref)
@@ -12,7 +12,7 @@ HostPath::HostPath(const HostEntryRef* ref)
 	SetTo(ref);
 }
 
-status_t HostPath::SetTo(const char* path, const char* leaf)
+status_t HostPath::SetTo(const char* path, const char* leaf, bool normalize)
 {
 	Unset();
 	if (path == nullptr || path[0] == '\0')
@@ -28,7 +28,7 @@ status_t HostPath::SetTo(const char* path, const char* leaf)
 	}
 	if (leaf != nullptr && leaf[0] != '\0')
 		full /= leaf;
-	std::string text = full.lexically_normal().string();
+	std::string text = normalize ? full.lexically_normal().string() : full.string();
 	while (text.size() > 1 && text.back() == '/')
 		text.pop_back();
 	if (text.size() >= static_cast<size_t>(HOST_PATH_NAME_LENGTH))
@@ -47,14 +47,14 @@ status_t HostPath::SetTo(const HostEntryRef* ref)
 	return SetTo(ref->Path().c_str());
 }
 
-status_t HostPath::Append(const char* relative)
+status_t HostPath::Append(const char* relative, bool normalize)
 {
 	if (fStatus != HOST_OK)
 		return fStatus;
 	if (relative == nullptr || relative[0] == '/')
 		return HOST_BAD_VALUE;
 	std::string base = fPath;
-	return SetTo(base.c_str(), relative);
+	return SetTo(base.c_str(), relative, normalize);
 }
 
 status_t HostPath::GetParent(HostPath* parent) const
@@ -63,9 +63,12 @@ status_t HostPath::GetParent(HostPath* parent) const
 		return HOST_BAD_VALUE;
 	if (fStatus != HOST_OK)
 		return fStatus;
-	if (fPath == "/")
+	HostPath normal(fPath.c_str(), nullptr, true);
+	if (normal.fStatus != HOST_OK)
+		return normal.fStatus;
+	if (normal.fPath == "/")
 		return HOST_ENTRY_NOT_FOUND;
-	return parent->SetTo(std::filesystem::path(fPath).parent_path().string().c_str());
+	return parent->SetTo(std::filesystem::path(normal.fPath).parent_path().string().c_str());
 }
 
 void HostPath::Unset()

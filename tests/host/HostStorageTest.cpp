@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -130,7 +131,7 @@ TEST(HostPath, Normalises)
 		{ "/a/./b", nullptr, "/a/b", "b" },
 	};
 	for (const Case& c : cases) {
-		HostPath path(c.path, c.leaf);
+		HostPath path(c.path, c.leaf, true);
 		ASSERT_EQ(path.InitCheck(), HOST_OK) << c.path;
 		EXPECT_STREQ(path.Path(), c.expected);
 		EXPECT_STREQ(path.Leaf(), c.expectedLeaf);
@@ -138,4 +139,45 @@ TEST(HostPath, Normalises)
 	EXPECT_EQ(HostPath("").InitCheck(), HOST_BAD_VALUE);
 	EXPECT_EQ(HostPath("/a", "/b").InitCheck(), HOST_BAD_VALUE);
 	EXPECT_EQ(HostPath().Path(), nullptr);
+}
+
+TEST(HostPath, KeptAsGivenUnlessNormalisationIsAsked)
+{
+	const std::string here = std::filesystem::current_path().string();
+	struct Case { const char* path; const char* leaf; std::string expected; const char* expectedLeaf; };
+	const Case cases[] = {
+		{ "/a/./b//c.mid", nullptr, "/a/./b//c.mid", "c.mid" },
+		{ "/a/b/../c/", nullptr, "/a/b/../c", "c" },
+		{ "/a", "b/./c.mid", "/a/b/./c.mid", "c.mid" },
+		{ "relative/x.mid", nullptr, here + "/relative/x.mid", "x.mid" },
+	};
+	for (const Case& c : cases) {
+		HostPath path;
+		ASSERT_EQ(path.SetTo(c.path, c.leaf), HOST_OK) << c.path;
+		EXPECT_EQ(std::string(path.Path()), c.expected);
+		EXPECT_STREQ(path.Leaf(), c.expectedLeaf);
+	}
+	HostPath normal;
+	ASSERT_EQ(normal.SetTo("relative/./x.mid", nullptr, true), HOST_OK);
+	EXPECT_EQ(std::string(normal.Path()), here + "/relative/x.mid");
+
+	// The parent is found by name either way; appending keeps what it is given.
+	struct Parent { const char* path; const char* parent; };
+	const Parent parents[] = {
+		{ "/a/./b//c.mid", "/a/b" },
+		{ "/a/b/..", "/" },
+		{ "/a/../b", "/" },
+	};
+	for (const Parent& c : parents) {
+		HostPath up;
+		ASSERT_EQ(HostPath(c.path).GetParent(&up), HOST_OK) << c.path;
+		EXPECT_STREQ(up.Path(), c.parent) << c.path;
+	}
+	HostPath up;
+	EXPECT_EQ(HostPath("/a/..").GetParent(&up), HOST_ENTRY_NOT_FOUND);
+	HostPath song("/a/./b");
+	ASSERT_EQ(song.Append("c//d.mid"), HOST_OK);
+	EXPECT_STREQ(song.Path(), "/a/./b/c//d.mid");
+	ASSERT_EQ(song.Append("../e.mid", true), HOST_OK);
+	EXPECT_STREQ(song.Path(), "/a/b/c/e.mid");
 }
