@@ -128,8 +128,13 @@ private:
 		const FT_Size_Metrics& metrics = face->size->metrics;
 		float ascent = std::ceil(metrics.ascender / 64.0f);
 		float descent = std::ceil(-metrics.descender / 64.0f);
-		float lineHeight = std::ceil(metrics.height / 64.0f);
-		set.height = { ascent, descent, std::max(0.0f, lineHeight - ascent - descent) };
+		// The leading is the face's line gap: line height minus ascent minus descent. Scalable
+		// faces give it in design units, scaled here, since in the pixel metrics ascent and
+		// descent are rounded up and eat a gap of a pixel or two. (The DejaVu faces have none.)
+		FT_Pos gap = metrics.height - metrics.ascender + metrics.descender;
+		if (FT_IS_SCALABLE(face))
+			gap = FT_MulFix(face->height - face->ascender + face->descender, metrics.y_scale);
+		set.height = { ascent, descent, std::max(0.0f, std::round(gap / 64.0f)) };
 		for (int c = 0; c < 256; c++) {
 			// Control characters of both halves have no glyph.
 			if (c < 0x20 || (c >= 0x7f && c < 0xa0))
