@@ -1,6 +1,8 @@
 // The one place that talks to libfluidsynth: a synthesizer at one sample rate with one
 // SoundFont loaded. Not thread-safe by itself (the synthesizer's own locking is turned off):
-// MixerCore calls it only under its render lock, or before it is published.
+// MixerCore calls it only under its render lock, or before it is published. Making and
+// destroying synthesizers is serialised across the process (fluidsynth shares tables and a
+// sample cache between them).
 #pragma once
 
 #include <cstdint>
