@@ -170,13 +170,15 @@ TEST_P(RandomEdits, MatchASimpleModel)
 			std::string lines;
 			for (int32 line = 0; line < view->CountLines(); line++)
 				lines += std::to_string(view->OffsetAt(line)) + " ";
-			if (!wrap)
+			if (!wrap) {
 				ASSERT_EQ(view->CountLines(), int32(std::count(text.begin(), text.end(), '\n')) + 1)
 					<< "text [" << text << "] line starts " << lines;
+			}
 			for (int32 line = 0; line < view->CountLines(); line++) {
 				ASSERT_EQ(view->LineAt(view->OffsetAt(line)), line) << lines;
-				if (line > 0)
+				if (line > 0) {
 					ASSERT_GT(view->OffsetAt(line), view->OffsetAt(line - 1)) << lines;
+				}
 			}
 		}
 	}
