@@ -69,20 +69,32 @@ status_t AddValue(Fields& fields, const char* name, type_code type, T&& value)
 	return HOST_OK;
 }
 
+// The index'th value of the named field of that type; null, with the reason in `status`, when
+// there is none.
+template<typename Fields>
+auto FindSlot(Fields& fields, const char* name, type_code type, int32 index, status_t* status)
+	-> decltype(&fields[0].values[0])
+{
+	*status = HOST_BAD_VALUE;
+	if (name == nullptr)
+		return nullptr;
+	auto* field = FindField(fields, name);
+	*status = field == nullptr ? HOST_NAME_NOT_FOUND
+		: field->type != type ? HOST_BAD_TYPE
+		: index < 0 || index >= static_cast<int32>(field->values.size()) ? HOST_BAD_INDEX
+		: HOST_OK;
+	return *status == HOST_OK ? &field->values[index] : nullptr;
+}
+
 template<typename T, typename Fields>
 status_t FindValue(const Fields& fields, const char* name, type_code type, int32 index,
 	const T** value)
 {
-	if (name == nullptr)
-		return HOST_BAD_VALUE;
-	const auto* field = FindField(fields, name);
-	if (field == nullptr)
-		return HOST_NAME_NOT_FOUND;
-	if (field->type != type)
-		return HOST_BAD_TYPE;
-	if (index < 0 || index >= static_cast<int32>(field->values.size()))
-		return HOST_BAD_INDEX;
-	const T* found = std::get_if<T>(&field->values[index]);
+	status_t status;
+	const auto* slot = FindSlot(fields, name, type, index, &status);
+	if (slot == nullptr)
+		return status;
+	const T* found = std::get_if<T>(slot);
 	if (found == nullptr)
 		return HOST_BAD_TYPE;
 	*value = found;
@@ -105,18 +117,13 @@ status_t CopyValue(const Fields& fields, const char* name, type_code type, int32
 template<typename T, typename Fields>
 status_t ReplaceValue(Fields& fields, const char* name, type_code type, int32 index, T&& value)
 {
-	if (name == nullptr)
-		return HOST_BAD_VALUE;
-	auto* field = FindField(fields, name);
-	if (field == nullptr)
-		return HOST_NAME_NOT_FOUND;
-	if (field->type != type)
+	status_t status;
+	auto* slot = FindSlot(fields, name, type, index, &status);
+	if (slot == nullptr)
+		return status;
+	if (!std::holds_alternative<std::decay_t<T>>(*slot))
 		return HOST_BAD_TYPE;
-	if (index < 0 || index >= static_cast<int32>(field->values.size()))
-		return HOST_BAD_INDEX;
-	if (!std::holds_alternative<std::decay_t<T>>(field->values[index]))
-		return HOST_BAD_TYPE;
-	field->values[index] = std::forward<T>(value);
+	*slot = std::forward<T>(value);
 	return HOST_OK;
 }
 
