@@ -396,8 +396,9 @@ TunewellWindow::MetaEventCbf(BAEMetaType type, const char* text, int32 length)
 {
 	if (type != kBAEMetaText || text == nullptr)
 		return;
-	// A fragment of the song being replaced would be searched for in the next song's text.
-	if (fSongChanging.load() > 0 && !IsLocked())
+	// A fragment of the song being replaced would be searched for in the next song's text: one
+	// still waiting for the lock when the replacement begins gives up, as the other callbacks do.
+	if (!_LockForCallback())
 		return;
 	// Longer texts are cut at 255 bytes: no fragment of a line that long was collected anyway.
 	char fragment[256];
@@ -407,6 +408,7 @@ TunewellWindow::MetaEventCbf(BAEMetaType type, const char* text, int32 length)
 	fLyricView->Karaoke(fragment);
 	if (!fSong->IsPaused())
 		fLyricView->Update();
+	Unlock();
 }
 
 void

@@ -8,8 +8,7 @@
 // - The engine calls back on a thread of its own (in offline mode on the thread that drives the
 //   engine): the time callback records the position and may stop the song at the out-point
 //   without any lock, and takes the window's lock only to move the position thumb; the done
-//   callback does all its work under the window's lock; the live meta-event callback takes no
-//   lock itself, since the lyric view's Karaoke and Update lock the window themselves.
+//   callback and the live meta-event callback do all their work under the window's lock.
 // - The pre-scan collector runs inside Loadsong, on the thread that holds the lock, because the
 //   engine delivers those events before its seek returns.
 // - Fields the time callback reads without the lock (position, out-point, length, shown value)

@@ -205,4 +205,34 @@ TEST_F(TunewellRealTimeTest, LoadingAgainWhileCallbacksRun)
 	window->Quit();
 }
 
+TEST_F(TunewellRealTimeTest, AFragmentWaitingForTheLockGivesUpWhenTheSongChanges)
+{
+	auto* window = new TunewellWindow();
+	window->Show();
+	TunewellWindowTestAccess access(window);
+	ASSERT_TRUE(window->Lock());
+	window->Lyrics()->Insert("la la la");
+	// The engine delivers a fragment while the window's thread holds its lock, which then goes
+	// on to replace the song: the fragment belongs to the old song and must not wait it out.
+	std::atomic<bool> returned { false };
+	std::thread engine([&] {
+		char text[] = "la";
+		TunewellWindow::_MetaEventCbf(window, kBAEMetaText, text, 2);
+		returned.store(true);
+	});
+	snooze(50000);
+	access.BeginSongChange();
+	for (int waited = 0; waited < 200 && !returned.load(); waited++)
+		snooze(10000);
+	const bool gaveUp = returned.load();
+	access.EndSongChange();
+	window->Unlock();
+	engine.join();
+	EXPECT_TRUE(gaveUp);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Lyrics()->SearchOffset(), 0);
+	window->Unlock();
+	window->Quit();
+}
+
 }  // namespace

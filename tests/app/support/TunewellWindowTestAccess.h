@@ -43,6 +43,10 @@ public:
 		fWindow->_SetThumb(2, time);
 	}
 
+	// As the song's replacement does around its work, with the window locked.
+	void BeginSongChange() { fWindow->fSongChanging.fetch_add(1); }
+	void EndSongChange() { fWindow->fSongChanging.fetch_sub(1); }
+
 	// Puts another song object (a subclass) in place of the window's; window locked.
 	void ReplaceSong(std::unique_ptr<BAEMidiSong> song) { fWindow->fSong = std::move(song); }
 
