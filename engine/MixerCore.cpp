@@ -96,17 +96,11 @@ BAEResult MixerCore::Open(const std::string& bankPath, BAEQuality quality, BAETe
 	fQuality = quality;
 	fReverb = reverb;
 	fOutputRate = OutputRateFor(quality);
-	{
-		std::lock_guard render(fRenderMutex);
-		fUpsample = UpsampleFor(quality);
-		fHavePending = false;
-	}
+	SetUpsample(UpsampleFor(quality));
 	StartLoad({ bankPath, SettingsFor(quality, interpolation), std::string() });
 	if (!fOffline) {
 		OpenOutput();
-		std::lock_guard notifier(fNotifierMutex);
-		fNotifierQuit = false;
-		fNotifier = std::thread([this] { NotifierLoop(); });
+		StartNotifier();
 	}
 	fOpen = true;
 	return kBAENoError;
@@ -156,13 +150,16 @@ void MixerCore::StartLoad(const LoadRequest& request)
 					return;
 			}
 		}
-		{
-			std::lock_guard render(fRenderMutex);
-			fUpsample = upsample;
-			fHavePending = false;
-		}
+		SetUpsample(upsample);
 		InstallSynth(std::move(synth));
 	});
+}
+
+void MixerCore::SetUpsample(int upsample)
+{
+	std::lock_guard render(fRenderMutex);
+	fUpsample = upsample;
+	fHavePending = false;
 }
 
 void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
@@ -224,11 +221,7 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	fQuality = quality;
 	fInterpolation = interpolation;
 	fOutputRate = outputRate;
-	{
-		std::lock_guard render(fRenderMutex);
-		fUpsample = UpsampleFor(quality);
-		fHavePending = false;
-	}
+	SetUpsample(UpsampleFor(quality));
 	InstallSynth(std::move(synth));
 	if (reopen)
 		OpenOutput();
@@ -273,9 +266,7 @@ BAEResult MixerCore::SetOfflineMode(bool offline)
 		CloseOutput();
 	} else {
 		OpenOutput();
-		std::lock_guard notifier(fNotifierMutex);
-		fNotifierQuit = false;
-		fNotifier = std::thread([this] { NotifierLoop(); });
+		StartNotifier();
 	}
 	return kBAENoError;
 }
@@ -293,6 +284,13 @@ void MixerCore::CloseOutput()
 		fOutput.reset();
 	}
 	fLatency = 0;
+}
+
+void MixerCore::StartNotifier()
+{
+	std::lock_guard notifier(fNotifierMutex);
+	fNotifierQuit = false;
+	fNotifier = std::thread([this] { NotifierLoop(); });
 }
 
 void MixerCore::StopNotifier()

@@ -88,12 +88,16 @@ private:
 	};
 	void StartLoad(const LoadRequest& request);		// fStateMutex held
 	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);
+	// Output frames per synthesized frame from now on; drops a half-made pair. Takes the render
+	// lock.
+	void SetUpsample(int upsample);
 	ReverbSettings ReverbFor(BAEReverbType type) const;
 	SynthSettings SettingsFor(BAEQuality quality, BAETerpMode interpolation) const;
 	void OpenOutput();		// fStateMutex held
 	void CloseOutput();		// fStateMutex held
 	void RenderSynth(float* left, float* right, int frames);	// render lock held
 	void NotifierLoop();
+	void StartNotifier();
 	void StopNotifier();
 
 	std::atomic<bool> fOpen { false };

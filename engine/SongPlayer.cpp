@@ -128,30 +128,28 @@ bool SongPlayer::StopLocked(bool release)
 	return true;
 }
 
-BAEResult SongPlayer::Stop()
+bool SongPlayer::StopAndDrain()
 {
 	bool owesDone = false;
 	{
 		std::lock_guard api(fApiMutex);
 		owesDone = StopLocked(true);
 	}
-	{
-		std::unique_lock delivery(fDeliveryMutex);
-		DrainLocked(delivery);
-	}
-	if (owesDone)
+	std::unique_lock delivery(fDeliveryMutex);
+	DrainLocked(delivery);
+	return owesDone;
+}
+
+BAEResult SongPlayer::Stop()
+{
+	if (StopAndDrain())
 		CallDone();
 	return kBAENoError;
 }
 
 void SongPlayer::Halt()
 {
-	{
-		std::lock_guard api(fApiMutex);
-		StopLocked(true);
-	}
-	std::unique_lock delivery(fDeliveryMutex);
-	DrainLocked(delivery);
+	StopAndDrain();
 }
 
 void SongPlayer::Detach()
@@ -268,31 +266,29 @@ BAEResult SongPlayer::SetVolume(int32_t volume)
 	return kBAENoError;
 }
 
-void SongPlayer::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
+template <typename Callback>
+void SongPlayer::SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference)
 {
 	std::unique_lock delivery(fDeliveryMutex);
-	fTimeCallback = callback;
-	fTimeReference = reference;
+	slot = callback;
+	slotReference = reference;
 	if (!callback)
 		DrainLocked(delivery);
+}
+
+void SongPlayer::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
+{
+	SetCallback(fTimeCallback, fTimeReference, callback, reference);
 }
 
 void SongPlayer::SetDoneCallback(BAEDoneCallbackPtr callback, void* reference)
 {
-	std::unique_lock delivery(fDeliveryMutex);
-	fDoneCallback = callback;
-	fDoneReference = reference;
-	if (!callback)
-		DrainLocked(delivery);
+	SetCallback(fDoneCallback, fDoneReference, callback, reference);
 }
 
 void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference)
 {
-	std::unique_lock delivery(fDeliveryMutex);
-	fMetaCallback = callback;
-	fMetaReference = reference;
-	if (!callback)
-		DrainLocked(delivery);
+	SetCallback(fMetaCallback, fMetaReference, callback, reference);
 }
 
 // ---------------------------------------------------------------- delivery
@@ -443,13 +439,18 @@ void SongPlayer::PlaceAt(uint64_t time, FluidSynthesizer* synth)
 	fEnding = false;
 	if (synth) {
 		synth->SilenceAll();
-		synth->ResetChannels();
-		fState.SendTo(*synth);
-		synth->SetGain(FluidSynthesizer::kBaseGain * fState.MasterGain());
-		fNeedsState = false;
+		SendState(*synth);
 	} else {
 		fNeedsState = true;
 	}
+}
+
+void SongPlayer::SendState(FluidSynthesizer& synth)
+{
+	synth.ResetChannels();
+	fState.SendTo(synth);
+	synth.SetGain(FluidSynthesizer::kBaseGain * fState.MasterGain());
+	fNeedsState = false;
 }
 
 void SongPlayer::AdoptSynth(FluidSynthesizer& synth, double sampleRate)
@@ -458,10 +459,7 @@ void SongPlayer::AdoptSynth(FluidSynthesizer& synth, double sampleRate)
 	fFramesSinceBase = 0;
 	fSampleRate = sampleRate;
 	fRateFrames = static_cast<uint64_t>(sampleRate);
-	synth.ResetChannels();
-	fState.SendTo(synth);
-	synth.SetGain(FluidSynthesizer::kBaseGain * fState.MasterGain());
-	fNeedsState = false;
+	SendState(synth);
 }
 
 void SongPlayer::DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth)
@@ -517,10 +515,7 @@ int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 {
 	if (fNeedsState) {
 		synth.SilenceAll();
-		synth.ResetChannels();
-		fState.SendTo(synth);
-		synth.SetGain(FluidSynthesizer::kBaseGain * fState.MasterGain());
-		fNeedsState = false;
+		SendState(synth);
 	}
 	if (!fRunning || !fSong)
 		return frames;

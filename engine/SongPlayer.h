@@ -88,6 +88,8 @@ private:
 	// Sets the sequencer to `time`: cursor, clock and channel state; sends the state when
 	// this song owns the synthesizer. Under the render lock.
 	void PlaceAt(uint64_t time, FluidSynthesizer* synth);
+	// Hands the synthesizer the channel state built up so far, from power-on channels.
+	void SendState(FluidSynthesizer& synth);
 	void DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth);
 	size_t FirstMetaAtOrAfter(uint64_t time) const;
 	// Delivers meta-events from the meta cursor while their time is below `limit` (at or below
@@ -100,6 +102,12 @@ private:
 	void EndCallback();
 	// Marks the song stopped; true if it was started (the caller then owes the done callback).
 	bool StopLocked(bool release);
+	// StopLocked under the API lock, then waits (bounded) for a callback on another thread;
+	// true if the done callback is owed.
+	bool StopAndDrain();
+	// Replaces a callback; clearing one waits (bounded) for it to return on another thread.
+	template <typename Callback>
+	void SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference);
 	void CallDone();
 
 	std::shared_ptr<MixerCore> fCore;
