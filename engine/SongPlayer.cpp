@@ -80,8 +80,7 @@ BAEResult SongPlayer::Start()
 		std::lock_guard render(fCore->RenderMutex());
 		fCore->SetActiveLocked(shared_from_this());
 		if (FluidSynthesizer* synth = fCore->Synth()) {
-			fSampleRate = synth->SampleRate();
-			fRateFrames = static_cast<uint64_t>(fSampleRate);
+			fRateFrames = static_cast<uint64_t>(synth->SampleRate());
 		}
 		fRunning = true;
 		fPausedRender = false;
@@ -418,7 +417,6 @@ void SongPlayer::PublishTimes()
 		fEnding = false;
 		fEndHeard = true;
 	}
-	fSequencerTime.store(sequencer);
 	fHeardTime.store(std::min(heard, length));
 }
 
@@ -457,7 +455,6 @@ void SongPlayer::AdoptSynth(FluidSynthesizer& synth, double sampleRate)
 {
 	fBaseTime = SongTimeNow();
 	fFramesSinceBase = 0;
-	fSampleRate = sampleRate;
 	fRateFrames = static_cast<uint64_t>(sampleRate);
 	SendState(synth);
 }

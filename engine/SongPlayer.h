@@ -124,8 +124,7 @@ private:
 	size_t fCursor { 0 };
 	uint64_t fBaseTime { 0 };		// song time, microseconds, at which the clock was (re)started
 	uint64_t fFramesSinceBase { 0 };
-	double fSampleRate { 44100.0 };
-	uint64_t fRateFrames { 44100 };	// fSampleRate as a whole number
+	uint64_t fRateFrames { 44100 };	// the synthesizer's rate, whole frames per second
 	bool fRunning { false };		// the sequencer advances and sends events
 	bool fPausedRender { false };	// paused: neither clock nor events move
 	bool fEnding { false };			// past the last event; the clock runs on until it is heard
@@ -134,7 +133,6 @@ private:
 
 	// Published by the render path.
 	std::atomic<uint64_t> fHeardTime { 0 };
-	std::atomic<uint64_t> fSequencerTime { 0 };
 	std::atomic<bool> fEndHeard { false };
 
 	// Delivery (fDeliveryMutex).
