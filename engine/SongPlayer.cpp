@@ -381,7 +381,9 @@ void SongPlayer::Tick()
 		std::unique_lock delivery(fDeliveryMutex);
 		const BAETimeCallbackPtr callback = fTimeCallback;
 		void* const reference = fTimeReference;
-		if (callback && fDelivering && fStarted) {
+		// Looked at again under the lock: a Pause that returned meanwhile has no time callback
+		// after it.
+		if (callback && fDelivering && fStarted && !fPaused) {
 			BeginCallbackLocked();
 			delivery.unlock();
 			callback(reference, Saturate32(heard), 0);
