@@ -164,10 +164,12 @@ void MixerCore::SetUpsample(int upsample)
 
 void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
 {
-	synth->SetReverb(ReverbFor(fReverb));
 	synth->SetGain(FluidSynthesizer::kBaseGain);
 	{
 		std::lock_guard render(fRenderMutex);
+		// The room is read under the lock that SetReverbType applies it under, so a change made
+		// while this one is installed reaches it rather than only the one it replaces.
+		synth->SetReverb(ReverbFor(fReverb));
 		std::swap(fSynth, synth);
 		if (fActive)
 			fActive->AdoptSynth(*fSynth, fSynth->SampleRate());
