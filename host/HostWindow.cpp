@@ -8,6 +8,7 @@
 
 #include "host/HostApplication.h"
 #include "host/HostDisplayServer.h"
+#include "host/HostHandlerRegistry.h"
 #include "host/HostKernel.h"
 #include "host/HostScreen.h"
 #include "host/HostSnapshot.h"
@@ -26,6 +27,13 @@ constexpr const char* kTokenField = "_token";
 bool IsPointerEvent(uint32 what)
 {
 	return what == HOST_MOUSE_DOWN || what == HOST_MOUSE_UP || what == HOST_MOUSE_MOVED;
+}
+
+// The view of a token if it still lives in the window. Hooks called on a list of views may
+// remove or delete others on it; tokens are never reused, so a gone view is simply skipped.
+HostView* LiveView(const HostWindow* window, int64 token)
+{
+	return static_cast<HostView*>(HostHandlerRegistry::HandlerIn(token, window->Token()));
 }
 
 } // namespace
@@ -137,12 +145,15 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			fActive = active;
 			WindowActivated(active);
 			// Views hear it too, each once, parents first.
-			std::vector<HostView*> views { fTopView.get() };
+			std::vector<int64> views { fTopView->Token() };
 			for (size_t i = 0; i < views.size(); i++) {
-				for (int32 c = 0; c < views[i]->CountChildren(); c++)
-					views.push_back(views[i]->ChildAt(c));
+				HostView* view = LiveView(this, views[i]);
+				if (view == nullptr)
+					continue;
+				for (int32 c = 0; c < view->CountChildren(); c++)
+					views.push_back(view->ChildAt(c)->Token());
 				if (i > 0)
-					views[i]->WindowActivated(active);
+					view->WindowActivated(active);
 			}
 			return;
 		}
@@ -166,12 +177,16 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 				fPulsePending = false;
 			}
 			std::vector<HostView*> views { fTopView.get() };
+			std::vector<int64> pulsed;
 			for (size_t i = 0; i < views.size(); i++) {
 				for (int32 c = 0; c < views[i]->CountChildren(); c++)
 					views.push_back(views[i]->ChildAt(c));
+				if (views[i]->Flags() & HOST_PULSE_NEEDED)
+					pulsed.push_back(views[i]->Token());
 			}
-			for (HostView* view : views) {
-				if ((view->Flags() & HOST_PULSE_NEEDED) && !view->IsHidden())
+			for (int64 token : pulsed) {
+				HostView* view = LiveView(this, token);
+				if (view != nullptr && (view->Flags() & HOST_PULSE_NEEDED) && !view->IsHidden())
 					view->Pulse();
 			}
 			return;

@@ -328,6 +328,58 @@ TEST(WindowPulseTest, ViewsThatAskForPulsesGetThem)
 	Close(window);
 }
 
+// A view whose pulse or activation hook deletes another view that the window was about to
+// call the same hook on.
+class DeletingView : public HostView {
+public:
+	DeletingView() : HostView(HostRect(0, 0, 5, 5), "deleter", HOST_FOLLOW_LEFT_TOP, HOST_PULSE_NEEDED) {}
+	void Pulse() override { DeleteVictim(); }
+	void WindowActivated(bool) override { DeleteVictim(); }
+	void DeleteVictim()
+	{
+		delete victim;
+		victim = nullptr;
+	}
+	HostView* victim { nullptr };
+};
+
+TEST(WindowHookTest, AHookMayDeleteViewsTheWindowHasYetToCall)
+{
+	struct Case {
+		const char* name;
+		HostMessage message;
+		bool asChild; // the victim is the deleter's child, else its later sibling
+	};
+	HostMessage activate(HOST_WINDOW_ACTIVATED);
+	activate.AddBool("active", true);
+	const Case cases[] = {
+		{ "pulse, sibling", HostMessage(HOST_PULSE), false },
+		{ "pulse, child", HostMessage(HOST_PULSE), true },
+		{ "activation, sibling", activate, false },
+		{ "activation, child", activate, true },
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		HostWindow* window = OpenWindow(20, 20);
+		ASSERT_TRUE(window->Lock());
+		auto* deleter = new DeletingView;
+		auto* victim = new PulseView;
+		deleter->victim = victim;
+		window->AddChild(deleter);
+		if (c.asChild)
+			deleter->AddChild(victim);
+		else
+			window->AddChild(victim);
+		window->Unlock();
+		EXPECT_EQ(window->PostAndWait(c.message), HOST_OK);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(deleter->victim, nullptr);
+		EXPECT_EQ(window->FindView("pulse"), nullptr);
+		window->Unlock();
+		Close(window);
+	}
+}
+
 TEST(WindowBadInputTest, AnImpossibleFrameMakesTheSmallestWindow)
 {
 	for (HostRect frame : { HostRect(10, 10, 5, 5), HostRect(0, 0, 1e9f, 20), HostRect(NAN, 0, 10, 10) }) {
