@@ -157,8 +157,9 @@ status_t HostMessenger::SendMessage(const HostMessage* message, HostMessage* rep
 		HostLooper* looper = pinned.Get();
 		if (looper == nullptr)
 			return HOST_BAD_PORT_ID;
-		// Waiting on our own looper's thread would wait forever.
-		if (looper->Thread() == find_thread(nullptr))
+		// Waiting on the looper's own thread, or while holding its lock, would wait forever:
+		// its thread needs the lock to dispatch the message.
+		if (looper->Thread() == find_thread(nullptr) || looper->IsLocked())
 			return HOST_WOULD_BLOCK;
 		status_t status = looper->Enqueue(std::move(copy), fHandlerToken, deliveryTimeout);
 		if (status != HOST_OK)

@@ -42,7 +42,8 @@ public:
 	// Synchronous sends: wait for the target's reply, which replaces *reply. Fails with
 	// HOST_BAD_PORT_ID when the target is gone or quitting, HOST_TIMED_OUT when a timeout ran
 	// out, HOST_NO_REPLY when the target quit or dropped the message without replying (the reply
-	// is then left unchanged), HOST_WOULD_BLOCK when called on the target looper's own thread.
+	// is then left unchanged), HOST_WOULD_BLOCK when called on the target looper's own thread
+	// or by a thread holding its lock.
 	status_t SendMessage(uint32 command, HostMessage* reply) const;
 	status_t SendMessage(const HostMessage* message, HostMessage* reply,
 		bigtime_t deliveryTimeout = HOST_INFINITE_TIMEOUT,

@@ -136,6 +136,24 @@ TEST(HostMessenger, UnansweredOrTimedOutSendsFail)
 	ASSERT_TRUE(QuitAndWait(looper, deleted));
 }
 
+TEST(HostMessenger, SynchronousSendWhileHoldingTheTargetsLockWouldBlock)
+{
+	// The target's thread needs the lock to dispatch, so no reply could ever come.
+	std::atomic<bool> deleted { false };
+	Calculator* looper = StartCalculator(&deleted);
+	HostMessenger messenger(looper);
+	HostMessage request('add ');
+	request.AddInt32("a", 1);
+	HostMessage reply;
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_EQ(messenger.SendMessage(&request, &reply, HOST_INFINITE_TIMEOUT, 2000000), HOST_WOULD_BLOCK);
+	EXPECT_EQ(looper->CountQueuedMessages(), 0);
+	looper->Unlock();
+	EXPECT_EQ(messenger.SendMessage(&request, &reply), HOST_OK);
+	EXPECT_EQ(reply.GetInt32("result", 0), 1);
+	ASSERT_TRUE(QuitAndWait(looper, deleted));
+}
+
 TEST(HostMessenger, TargetQuittingMidWayWakesTheSender)
 {
 	std::atomic<bool> deleted { false };
