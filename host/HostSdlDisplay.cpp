@@ -179,7 +179,11 @@ void HostSdlDisplay::Wake()
 	}
 	SDL_Event event {};
 	event.type = fWakeEvent;
-	SDL_PushEvent(&event);
+	if (SDL_PushEvent(&event) <= 0) {
+		// Not queued (a full queue, or a filter refused it): the next wake must try again.
+		std::lock_guard lock(fLock);
+		fWakePending = false;
+	}
 }
 
 void HostSdlDisplay::Pump(int32 timeoutMs)

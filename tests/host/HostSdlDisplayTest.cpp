@@ -313,4 +313,24 @@ TEST(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
 		display->Pump(10);
 }
 
+TEST(SdlDisplayTest, AWakeThatCouldNotBeQueuedDoesNotSilenceLaterOnes)
+{
+	if (getenv("DISPLAY") == nullptr)
+		GTEST_SKIP() << "no X display";
+	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
+	if (display == nullptr)
+		GTEST_SKIP() << "SDL cannot open the display";
+	display->Pump(0); // takes any wake still queued
+	SDL_EventFilter oldFilter = nullptr;
+	void* oldData = nullptr;
+	const bool hadFilter = SDL_GetEventFilter(&oldFilter, &oldData);
+	SDL_SetEventFilter([](void*, SDL_Event*) { return 0; }, nullptr); // every push is refused
+	display->Wake();
+	SDL_SetEventFilter(hadFilter ? oldFilter : nullptr, oldData);
+	display->Wake();
+	SDL_Event event;
+	EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+	display->Pump(0);
+}
+
 } // namespace
