@@ -295,8 +295,11 @@ TunewellWindow::StartPlaying()
 	if (!Lock())
 		return -1;
 	fLength.store(fSong->GetMicrosecondLength());
+	// Read before the song starts: its first time callback reports where it stands until the
+	// seek below, and records that as the position.
+	const uint32 position = fPosition.load();
 	if (fSong->Start(true, 0) == kBAENoError) {
-		SetCurrentPosition(fPosition.load());
+		SetCurrentPosition(position);
 		fPlayButton->SetPlaying();
 		Unlock();
 		return 0;

@@ -50,7 +50,7 @@ public:
 	// mixer's bank is still loading, the song's clock waits for it (silently, at its position),
 	// so the first note is never lost. Fails with kBAENotReady when no song is loaded or the
 	// mixer is not open.
-	BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
+	virtual BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
 	// Stops; sounding notes release naturally. Calls the done callback if the song was started.
 	BAEResult Stop(bool fadeOut = false);
 	// Pause keeps the position and releases sounding notes; IsPlaying stays true while paused.

@@ -126,6 +126,45 @@ TEST_F(TunewellPlaybackTest, StopsAtTheOutPointAndWaitsAtTheInPoint)
 	EXPECT_EQ(fAccess->Position(), 300000u);
 }
 
+// A song whose first tick comes as soon as Start returns, as the engine's notifier's may, with
+// the position heard then: where the song stood before the window moves it.
+class TickingSong : public BAEMidiSong {
+public:
+	using BAEMidiSong::BAEMidiSong;
+	BAEResult Start(bool useSongSettings, int16_t priority) override
+	{
+		const BAEResult result = BAEMidiSong::Start(useSongSettings, priority);
+		if (result == kBAENoError && fTicksFor != nullptr)
+			TunewellWindow::_PlayingTimeCbf(fTicksFor, GetMicrosecondPosition(), 0);
+		return result;
+	}
+	TunewellWindow* fTicksFor { nullptr };
+};
+
+TEST_F(TunewellPlaybackTest, StartsFromTheInPointEvenWhenATickComesFirst)
+{
+	auto song = std::make_unique<TickingSong>(fWindow->Mixer());
+	TickingSong* ticking = song.get();
+	ASSERT_TRUE(fWindow->Lock());
+	fAccess->ReplaceSong(std::move(song));
+	fWindow->Unlock();
+	TempFile file(CountingSong());
+	ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);
+	ASSERT_TRUE(fWindow->Lock());
+	fAccess->SetInPoint(300000);
+	fAccess->SetOutPoint(1000000);
+	fWindow->Unlock();
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	PlayOffline();
+	ASSERT_EQ(fAccess->Position(), 300000u);
+
+	ticking->fTicksFor = fWindow;
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	uint32 startedAt = fWindow->Song()->GetMicrosecondPosition();
+	EXPECT_GE(startedAt, 300000u);
+	EXPECT_LT(startedAt, 320000u);
+}
+
 TEST_F(TunewellPlaybackTest, AnOutPointAtTheEndNeverStopsEarly)
 {
 	TempFile file(CountingSong());
