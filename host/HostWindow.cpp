@@ -760,7 +760,6 @@ void HostWindow::_WakeWaiters(bool all)
 
 status_t HostWindow::PostInput(const HostMessage& message)
 {
-	HostMessage copy(message);
 	std::unique_lock lock(fInputLock);
 	if (fQuitting)
 		return HOST_BAD_HANDLER;
@@ -781,7 +780,6 @@ status_t HostWindow::PostInput(const HostMessage& message)
 		return HOST_OK;
 	}
 	uint64 token = fNextToken++;
-	copy.AddInt64(kTokenField, static_cast<int64>(token));
 	if (message.what == HOST_MOUSE_MOVED) {
 		fPendingMove = token;
 		fQueuedMoves.push_back({ token, fPostedWhere, fPostedButtons });
@@ -789,6 +787,9 @@ status_t HostWindow::PostInput(const HostMessage& message)
 		fPendingMove = 0; // later moves must come after this event, not merge into an earlier one
 	}
 	lock.unlock();
+	// Copied only now: a move merged into a queued one above needs no copy.
+	HostMessage copy(message);
+	copy.AddInt64(kTokenField, static_cast<int64>(token));
 	status_t status = PostMessage(&copy);
 	if (status != HOST_OK && message.what == HOST_MOUSE_MOVED) {
 		std::lock_guard relock(fInputLock);
