@@ -69,7 +69,7 @@ HostLooper::~HostLooper()
 thread_id HostLooper::Run()
 {
 	std::lock_guard lock(fMutex);
-	if (fRunCalled)
+	if (fThread >= 0)
 		return HOST_BAD_VALUE;
 	if (fQuitting)
 		return HOST_BAD_VALUE;
@@ -77,7 +77,6 @@ thread_id HostLooper::Run()
 		this);
 	if (thread < 0)
 		return thread;
-	fRunCalled = true;
 	fThread = thread;
 	resume_thread(thread);
 	return thread;
@@ -219,7 +218,7 @@ void HostLooper::Quit()
 	{
 		std::unique_lock lock(fMutex);
 		thread = fThread;
-		ran = fRunCalled;
+		ran = thread >= 0;
 		if (ran && self == thread) {
 			// From a handler: finish this message, then go.
 			fQuitting = true;

@@ -125,8 +125,7 @@ private:
 	int32 fQueueWaiters { 0 };
 
 	// Owned by the looper's thread, or under the lock.
-	std::atomic<thread_id> fThread { -1 };
-	bool fRunCalled { false };
+	std::atomic<thread_id> fThread { -1 }; // set once, by a Run() that started the thread
 	bool fDeleteAfterDispatch { false };
 	bool fDeleteOnQuit { true };
 	int32 fPriority { 10 };
