@@ -29,7 +29,8 @@ public:
 	status_t Init();
 	// Makes an initialised back end the one windows use and the application's display loop,
 	// or returns null (and changes nothing) when no display can be opened. Call on the main
-	// thread before the first window; the back end lives until the process ends.
+	// thread before the first window and before any sound output opens: starting SDL video is
+	// not safe while another thread starts SDL audio. The back end lives until the process ends.
 	static HostSdlDisplay* InstallIfAvailable();
 
 	// HostDisplayLoop.
