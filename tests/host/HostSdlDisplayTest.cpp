@@ -51,16 +51,37 @@ struct Xlib {
 	int (*sync)(Display*, Bool) { nullptr };
 };
 
-TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
+// Every test needs a display SDL can open; without one it is skipped.
+class SdlDisplayTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (getenv("DISPLAY") == nullptr)
+			GTEST_SKIP() << "no X display";
+		display = HostSdlDisplay::InstallIfAvailable();
+		if (display == nullptr)
+			GTEST_SKIP() << "SDL cannot open the display";
+	}
+
+	// The window's SDL window, once the display thread has made it (null if it never comes).
+	SDL_Window* WaitForNative(HostWindow* window)
+	{
+		SDL_Window* native = nullptr;
+		for (int i = 0; i < 100 && native == nullptr; i++) {
+			display->Pump(20);
+			native = display->NativeWindow(window);
+		}
+		return native;
+	}
+
+	HostSdlDisplay* display { nullptr };
+};
+
+TEST_F(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 {
-	if (getenv("DISPLAY") == nullptr)
-		GTEST_SKIP() << "no X display";
 	Xlib xlib;
 	if (!xlib.Ready())
 		GTEST_SKIP() << "no libX11";
-	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
-	if (display == nullptr)
-		GTEST_SKIP() << "SDL cannot open the display";
 
 	auto* window = new HostWindow(HostRect(40, 50, 199, 129), "sdl", HOST_TITLED_WINDOW_LOOK,
 		HOST_NORMAL_WINDOW_FEEL, 0);
@@ -87,11 +108,7 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 	window->Show();
 
 	// Let the window map and receive its frame.
-	SDL_Window* native = nullptr;
-	for (int i = 0; i < 100 && native == nullptr; i++) {
-		display->Pump(20);
-		native = display->NativeWindow(window);
-	}
+	SDL_Window* native = WaitForNative(window);
 	ASSERT_NE(native, nullptr);
 	Settle(window);
 	for (int i = 0; i < 20; i++)
@@ -141,22 +158,13 @@ TEST(SdlDisplayTest, ScreenshotEqualsTheHeadlessFrame)
 	EXPECT_EQ(display->NativeWindow(window), nullptr);
 }
 
-TEST(SdlDisplayTest, WindowStateReachesTheNativeWindow)
+TEST_F(SdlDisplayTest, WindowStateReachesTheNativeWindow)
 {
-	if (getenv("DISPLAY") == nullptr)
-		GTEST_SKIP() << "no X display";
-	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
-	if (display == nullptr)
-		GTEST_SKIP() << "SDL cannot open the display";
 	auto* window = new HostWindow(HostRect(30, 40, 313, 279), "Tunewell", HOST_TITLED_WINDOW_LOOK,
 		HOST_NORMAL_WINDOW_FEEL, 0);
 	window->SetSizeLimits(283, 10000, 239, 10000);
 	window->Show();
-	SDL_Window* native = nullptr;
-	for (int i = 0; i < 100 && native == nullptr; i++) {
-		display->Pump(20);
-		native = display->NativeWindow(window);
-	}
+	SDL_Window* native = WaitForNative(window);
 	ASSERT_NE(native, nullptr);
 	int width = 0, height = 0;
 	SDL_GetWindowSize(native, &width, &height);
@@ -221,23 +229,14 @@ public:
 	std::vector<HostMessage> seen;
 };
 
-TEST(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
+TEST_F(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
 {
-	if (getenv("DISPLAY") == nullptr)
-		GTEST_SKIP() << "no X display";
-	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
-	if (display == nullptr)
-		GTEST_SKIP() << "SDL cannot open the display";
 	auto* window = new HostWindow(HostRect(10, 10, 109, 109), "events", HOST_TITLED_WINDOW_LOOK,
 		HOST_NORMAL_WINDOW_FEEL, 0);
 	auto* recorder = new Recorder;
 	window->AddCommonFilter(recorder);
 	window->Show();
-	SDL_Window* native = nullptr;
-	for (int i = 0; i < 100 && native == nullptr; i++) {
-		display->Pump(20);
-		native = display->NativeWindow(window);
-	}
+	SDL_Window* native = WaitForNative(window);
 	ASSERT_NE(native, nullptr);
 	const Uint32 id = SDL_GetWindowID(native);
 
@@ -313,13 +312,8 @@ TEST(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
 		display->Pump(10);
 }
 
-TEST(SdlDisplayTest, AWakeThatCouldNotBeQueuedDoesNotSilenceLaterOnes)
+TEST_F(SdlDisplayTest, AWakeThatCouldNotBeQueuedDoesNotSilenceLaterOnes)
 {
-	if (getenv("DISPLAY") == nullptr)
-		GTEST_SKIP() << "no X display";
-	HostSdlDisplay* display = HostSdlDisplay::InstallIfAvailable();
-	if (display == nullptr)
-		GTEST_SKIP() << "SDL cannot open the display";
 	display->Pump(0); // takes any wake still queued
 	SDL_EventFilter oldFilter = nullptr;
 	void* oldData = nullptr;
