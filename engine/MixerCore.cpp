@@ -292,7 +292,10 @@ void MixerCore::StartNotifier()
 {
 	std::lock_guard notifier(fNotifierMutex);
 	fNotifierQuit = false;
-	fNotifier = std::thread([this] { NotifierLoop(); });
+	const uint64_t generation = ++fNotifierGeneration;
+	// The thread holds the core: one left to finish on its own (stopped from inside a callback)
+	// may outlive every other owner.
+	fNotifier = std::thread([self = shared_from_this(), generation] { self->NotifierLoop(generation); });
 }
 
 void MixerCore::StopNotifier()
@@ -312,12 +315,14 @@ void MixerCore::StopNotifier()
 
 void MixerCore::WakeNotifier() { fNotifierWake.notify_all(); }
 
-void MixerCore::NotifierLoop()
+void MixerCore::NotifierLoop(uint64_t generation)
 {
 	std::unique_lock lock(fNotifierMutex);
-	while (!fNotifierQuit) {
+	// A notifier left to finish on its own ends even when a newer one has started meanwhile.
+	const auto ended = [&] { return fNotifierQuit || fNotifierGeneration != generation; };
+	while (!ended()) {
 		fNotifierWake.wait_for(lock, kNotifyPeriod);
-		if (fNotifierQuit)
+		if (ended())
 			break;
 		std::shared_ptr<SongPlayer> song = fNotifySong;
 		lock.unlock();

@@ -96,7 +96,7 @@ private:
 	void OpenOutput();		// fStateMutex held
 	void CloseOutput();		// fStateMutex held
 	void RenderSynth(float* left, float* right, int frames);	// render lock held
-	void NotifierLoop();
+	void NotifierLoop(uint64_t generation);
 	void StartNotifier();
 	void StopNotifier();
 
@@ -136,6 +136,7 @@ private:
 	std::mutex fNotifierMutex;
 	std::condition_variable fNotifierWake;
 	bool fNotifierQuit { false };
+	uint64_t fNotifierGeneration { 0 };	// counts the notifiers started
 	std::thread fNotifier;
 	std::shared_ptr<SongPlayer> fNotifySong;	// under fNotifierMutex
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +301,53 @@ TEST(SongCallbacks, StopDoesNotDeadlockOnACallbackWaitingForTheCallersLock)
 	EXPECT_EQ(song.Stop(), kBAENoError);
 	EXPECT_FALSE(song.IsPlaying());
 	window.unlock();
+}
+
+TEST(SongCallbacks, ANotifierStoppedFromItsOwnCallbackEndsThoughAnotherStarts)
+{
+	// The done callback turns the live output off and on again, on the notifier's own thread:
+	// that notifier is left to finish on its own, and the new one must be the only one left.
+	struct Context {
+		BAEOutputMixer* fMixer { nullptr };
+		std::mutex fMutex;
+		std::set<std::thread::id> fTimeThreads;
+		std::atomic<int> fDone { 0 };
+	} context;
+	LiveMixer live;
+	ASSERT_EQ(live.fResult, kBAENoError);
+	context.fMixer = &live.fMixer;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	song.SetTimeCallback(
+		[](void* reference, uint32_t, int32_t) {
+			auto* self = static_cast<Context*>(reference);
+			std::lock_guard lock(self->fMutex);
+			self->fTimeThreads.insert(std::this_thread::get_id());
+		},
+		&context);
+	song.SetDoneCallback(
+		[](void* reference) {
+			auto* self = static_cast<Context*>(reference);
+			if (self->fDone++ == 0) {
+				self->fMixer->SetOfflineMode(true);
+				self->fMixer->SetOfflineMode(false);
+			}
+		},
+		&context);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (context.fDone == 0 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(1ms);
+	ASSERT_GT(context.fDone, 0);
+	{
+		std::lock_guard lock(context.fMutex);
+		context.fTimeThreads.clear();
+	}
+	ASSERT_EQ(song.Start(), kBAENoError);
+	std::this_thread::sleep_for(300ms);
+	song.Stop();
+	std::lock_guard lock(context.fMutex);
+	EXPECT_EQ(context.fTimeThreads.size(), 1u);
 }
 
 TEST(SongCallbacks, OfflineCallbacksComeInSongOrderOnTheCallersThread)
