@@ -55,10 +55,14 @@ bool HostHandler::LockLooper()
 
 status_t HostHandler::LockLooperWithTimeout(bigtime_t timeout)
 {
-	HostLooper* looper = fLooper;
+	// Through the registry, not fLooper: the looper may be going on its own thread, and the pin
+	// keeps it alive until the lock wait ends (a quitting looper wakes every waiter).
+	int64 looperToken = 0;
+	HostLooper* looper = HostHandlerRegistry::PinOwner(fToken, &looperToken);
 	if (looper == nullptr)
 		return HOST_BAD_VALUE;
 	status_t status = looper->LockWithTimeout(timeout);
+	HostHandlerRegistry::Unpin(looperToken);
 	if (status != HOST_OK)
 		return status;
 	if (fLooper != looper) {

@@ -112,6 +112,20 @@ void HostHandlerRegistry::Unpin(int64 looperToken)
 		sUnpinned.notify_all();
 }
 
+HostLooper* HostHandlerRegistry::PinOwner(int64 handlerToken, int64* looperToken)
+{
+	std::lock_guard lock(sLock);
+	auto handler = sEntries.find(handlerToken);
+	if (handler == sEntries.end() || handler->second.owner == 0)
+		return nullptr;
+	auto looper = sEntries.find(handler->second.owner);
+	if (looper == sEntries.end() || looper->second.looper == nullptr)
+		return nullptr;
+	looper->second.pins++;
+	*looperToken = looper->first;
+	return looper->second.looper;
+}
+
 HostHandler* HostHandlerRegistry::HandlerIn(int64 handlerToken, int64 looperToken)
 {
 	std::lock_guard lock(sLock);

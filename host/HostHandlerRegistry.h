@@ -23,6 +23,9 @@ public:
 	// or, with a handler token other than 0, when that handler no longer belongs to it.
 	static HostLooper* Pin(int64 looperToken, int64 handlerToken, HostHandler** handler = nullptr);
 	static void Unpin(int64 looperToken);
+	// The looper the handler belongs to now (its token in *looperToken), pinned as by Pin; null
+	// when the handler belongs to none or its looper is going.
+	static HostLooper* PinOwner(int64 handlerToken, int64* looperToken);
 	// The handler of the token, if it lives and belongs to the looper of `looperToken`.
 	static HostHandler* HandlerIn(int64 handlerToken, int64 looperToken);
 	// Whether the looper lives and is not quitting (and, with a handler token other than 0,

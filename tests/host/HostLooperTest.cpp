@@ -168,6 +168,34 @@ TEST(HostLooper, QuitFromAnotherThreadWaitsForTheCurrentMessage)
 	EXPECT_TRUE(deleted.load()); // deleted by the time Quit returns
 }
 
+TEST(HostLooper, LockingAHandlersLooperIsSafeWhileTheLooperGoes)
+{
+	// A handler that is not the looper's outlives it; another thread keeps locking through it.
+	for (int round = 0; round < 10; round++) {
+		auto* looper = new HostLooper("going");
+		HostHandler handler("stays");
+		looper->AddHandler(&handler);
+		looper->Run();
+		std::atomic<bool> stop { false };
+		std::atomic<int> locked { 0 };
+		std::thread locker([&] {
+			while (!stop) {
+				if (handler.LockLooper()) {
+					locked++;
+					handler.UnlockLooper();
+				}
+			}
+		});
+		ASSERT_TRUE(Eventually([&] { return locked > 0; }));
+		looper->Quit();
+		snooze(2000);
+		stop = true;
+		locker.join();
+		EXPECT_EQ(handler.Looper(), nullptr);
+		EXPECT_FALSE(handler.LockLooper());
+	}
+}
+
 TEST(HostLooper, LockFailsOnceQuittingEvenWithoutWaiting)
 {
 	std::atomic<bool> deleted { false };
