@@ -260,13 +260,18 @@ BAEResult MixerCore::SetOfflineMode(bool offline)
 	std::lock_guard state(fStateMutex);
 	if (fOffline.load() == offline)
 		return kBAENoError;
-	fOffline = offline;
-	if (!fOpen)
+	if (!fOpen) {
+		fOffline = offline;
 		return kBAENoError;
+	}
 	if (offline) {
+		// The output closes before the flag turns: offline rendering waits for the render lock,
+		// which the audio thread must only ever try, and its last blocks would have waited.
 		StopNotifier();
 		CloseOutput();
+		fOffline = true;
 	} else {
+		fOffline = false;
 		OpenOutput();
 		StartNotifier();
 	}
