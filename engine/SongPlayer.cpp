@@ -124,6 +124,9 @@ bool SongPlayer::StopLocked(bool release)
 	std::lock_guard delivery(fDeliveryMutex);
 	fDelivering = false;
 	fMetaCursor = 0;
+	// The done callback owed is in progress from here: a Stop or Unload on another thread that
+	// finds the song already stopped waits for it rather than returning before it runs.
+	BeginCallbackLocked();
 	return true;
 }
 
@@ -148,7 +151,8 @@ BAEResult SongPlayer::Stop()
 
 void SongPlayer::Halt()
 {
-	StopAndDrain();
+	if (StopAndDrain())
+		EndCallback();	// no done callback
 }
 
 void SongPlayer::Detach()
@@ -319,14 +323,15 @@ void SongPlayer::EndCallback()
 
 void SongPlayer::CallDone()
 {
-	std::unique_lock delivery(fDeliveryMutex);
-	const BAEDoneCallbackPtr callback = fDoneCallback;
-	void* const reference = fDoneReference;
-	if (!callback)
-		return;
-	BeginCallbackLocked();
-	delivery.unlock();
-	callback(reference);
+	BAEDoneCallbackPtr callback { nullptr };
+	void* reference { nullptr };
+	{
+		std::lock_guard delivery(fDeliveryMutex);
+		callback = fDoneCallback;
+		reference = fDoneReference;
+	}
+	if (callback)
+		callback(reference);
 	EndCallback();
 }
 

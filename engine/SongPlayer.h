@@ -100,7 +100,9 @@ private:
 	void DrainLocked(std::unique_lock<std::mutex>& lock);
 	void BeginCallbackLocked();
 	void EndCallback();
-	// Marks the song stopped; true if it was started (the caller then owes the done callback).
+	// Marks the song stopped; true if it was started: the caller then owes the done callback,
+	// which counts as in progress on the caller's thread until CallDone (or EndCallback, to
+	// skip it) ends it.
 	bool StopLocked(bool release);
 	// StopLocked under the API lock, then waits (bounded) for a callback on another thread;
 	// true if the done callback is owed.
@@ -108,6 +110,7 @@ private:
 	// Replaces a callback; clearing one waits (bounded) for it to return on another thread.
 	template <typename Callback>
 	void SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference);
+	// Calls the done callback owed by StopLocked, if one is set, and ends it.
 	void CallDone();
 
 	std::shared_ptr<MixerCore> fCore;
