@@ -151,7 +151,7 @@ TEST_F(MediaSliderTest, DraggingTheInPointReportsItAndADisabledSliderIgnoresPres
 	auto mouse = [this](uint32 what, HostPoint where) {
 		HostMessage message(what);
 		message.AddPoint("where", where);
-		message.AddInt32("buttons", what == HOST_MOUSE_UP ? 0 : HOST_PRIMARY_MOUSE_BUTTON);
+		message.AddInt32("buttons", what == HOST_MOUSE_UP ? 0 : static_cast<int32>(HOST_PRIMARY_MOUSE_BUTTON));
 		message.AddInt32("modifiers", 0);
 		message.AddInt64("when", 0);
 		message.AddInt32("clicks", 1);

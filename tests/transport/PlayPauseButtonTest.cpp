@@ -56,7 +56,7 @@ protected:
 	{
 		HostMessage message(what);
 		message.AddPoint("where", HostPoint(x, y));
-		message.AddInt32("buttons", what == HOST_MOUSE_UP ? 0 : HOST_PRIMARY_MOUSE_BUTTON);
+		message.AddInt32("buttons", what == HOST_MOUSE_UP ? 0 : static_cast<int32>(HOST_PRIMARY_MOUSE_BUTTON));
 		message.AddInt32("modifiers", 0);
 		message.AddInt64("when", 0);
 		message.AddInt32("clicks", 1);
