@@ -120,8 +120,7 @@ void MixerCore::Close()
 		active->Halt();
 	StopNotifier();
 	CloseOutput();
-	if (fPendingLoad.valid())
-		fPendingLoad.wait();
+	WaitForLoadLocked();
 	std::unique_ptr<FluidSynthesizer> synth;
 	{
 		std::lock_guard render(fRenderMutex);
@@ -134,8 +133,7 @@ void MixerCore::Close()
 
 void MixerCore::StartLoad(const LoadRequest& request)
 {
-	if (fPendingLoad.valid())
-		fPendingLoad.wait();
+	WaitForLoadLocked();
 	const int upsample = UpsampleFor(fQuality);
 	fPendingLoad = std::async(std::launch::async, [this, request, upsample] {
 		auto synth = std::make_unique<FluidSynthesizer>();
@@ -180,6 +178,11 @@ void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
 void MixerCore::WaitForBank()
 {
 	std::lock_guard state(fStateMutex);
+	WaitForLoadLocked();
+}
+
+void MixerCore::WaitForLoadLocked()
+{
 	if (fPendingLoad.valid())
 		fPendingLoad.wait();
 }
@@ -208,8 +211,7 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	}
 	if (quality == fQuality.load() && interpolation == fInterpolation)
 		return kBAENoError;
-	if (fPendingLoad.valid())
-		fPendingLoad.wait();
+	WaitForLoadLocked();
 	// The synthesizer's rate is fixed when it is made: build a new one with the bank while the
 	// old one goes on playing, then swap them and hand it the song's channel state.
 	auto synth = std::make_unique<FluidSynthesizer>();
@@ -241,8 +243,7 @@ BAEResult MixerCore::ChangeBank(const std::string& bankPath)
 		return kBAENotReady;
 	const std::string previous = fBankPath;
 	fBankPath = bankPath;
-	if (fPendingLoad.valid())
-		fPendingLoad.wait();
+	WaitForLoadLocked();
 	// Songs started from now on must sound with the new bank: drop the old synthesizer at once,
 	// so that they wait (silently, their clocks held) until the new one is installed.
 	std::unique_ptr<FluidSynthesizer> old;

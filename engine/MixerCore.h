@@ -87,6 +87,7 @@ private:
 		std::string fFallbackPath;	// loaded instead when fBankPath fails (the bank before it)
 	};
 	void StartLoad(const LoadRequest& request);		// fStateMutex held
+	void WaitForLoadLocked();	// fStateMutex held
 	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);
 	// Output frames per synthesized frame from now on; drops a half-made pair. Takes the render
 	// lock.
