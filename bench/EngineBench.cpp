@@ -11,6 +11,7 @@
 //   within 64 samples).
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
+#include "engine/MidiByteWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,27 +41,17 @@ std::string TempFolder()
 	return folder.string();
 }
 
-std::vector<uint8_t> Vlq(uint32_t value)
-{
-	std::vector<uint8_t> bytes { static_cast<uint8_t>(value & 0x7F) };
-	while (value >>= 7)
-		bytes.insert(bytes.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
-	return bytes;
-}
-
 // A format 0 file from (delta, bytes) pairs at 480 ticks per quarter.
 std::string WriteMidi(const std::string& name, const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& events)
 {
 	std::vector<uint8_t> track;
 	for (const auto& [delta, bytes] : events) {
-		const auto vlq = Vlq(delta);
-		track.insert(track.end(), vlq.begin(), vlq.end());
+		MidiByteWriter::AppendVariableLength(track, delta);
 		track.insert(track.end(), bytes.begin(), bytes.end());
 	}
 	track.insert(track.end(), { 0, 0xFF, 0x2F, 0 });
 	std::vector<uint8_t> file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k' };
-	const uint32_t size = static_cast<uint32_t>(track.size());
-	file.insert(file.end(), { uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size) });
+	MidiByteWriter::AppendBigEndian(file, static_cast<uint32_t>(track.size()), 4);
 	file.insert(file.end(), track.begin(), track.end());
 	const std::string path = TempFolder() + "/" + name;
 	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -70,8 +61,7 @@ std::string WriteMidi(const std::string& name, const std::vector<std::pair<uint3
 std::vector<uint8_t> Text(int type, const std::string& text)
 {
 	std::vector<uint8_t> bytes { 0xFF, uint8_t(type) };
-	const auto length = Vlq(static_cast<uint32_t>(text.size()));
-	bytes.insert(bytes.end(), length.begin(), length.end());
+	MidiByteWriter::AppendVariableLength(bytes, static_cast<uint32_t>(text.size()));
 	bytes.insert(bytes.end(), text.begin(), text.end());
 	return bytes;
 }

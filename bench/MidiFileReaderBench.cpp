@@ -3,6 +3,7 @@
 //   ReaderVsCopy/...        reading a song vs copying its bytes (the floor of any reader);
 //   PerByteCost5MBvs50KB    time per byte on the 5 MB song over time per byte on the 50 KB
 //                           one: 1.0 is linear; a quadratic merge or tempo lookup shows here.
+#include "engine/MidiByteWriter.h"
 #include "engine/MidiFileReader.h"
 
 #include <benchmark/benchmark.h>
@@ -18,33 +19,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void PutVariableLength(Bytes& out, uint32_t value)
-{
-    uint8_t groups[4];
-    int count { 0 };
-    do {
-        groups[count++] = value & 0x7F;
-        value >>= 7;
-    } while (value && count < 4);
-    while (count-- > 1)
-        out.push_back(groups[count] | 0x80);
-    out.push_back(groups[0]);
-}
-
 void PutMeta(Bytes& out, uint32_t delta, uint8_t type, const std::string& text)
 {
-    PutVariableLength(out, delta);
+    MidiByteWriter::AppendVariableLength(out, delta);
     out.insert(out.end(), { 0xFF, type });
-    PutVariableLength(out, uint32_t(text.size()));
+    MidiByteWriter::AppendVariableLength(out, uint32_t(text.size()));
     out.insert(out.end(), text.begin(), text.end());
 }
 
 void PutTrack(Bytes& file, Bytes events)
 {
     events.insert(events.end(), { 0x00, 0xFF, 0x2F, 0x00 });
-    uint32_t size { uint32_t(events.size()) };
-    file.insert(file.end(), { 'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16),
-                                uint8_t(size >> 8), uint8_t(size) });
+    file.insert(file.end(), { 'M', 'T', 'r', 'k' });
+    MidiByteWriter::AppendBigEndian(file, uint32_t(events.size()), 4);
     file.insert(file.end(), events.begin(), events.end());
 }
 
@@ -74,11 +61,11 @@ Bytes MakeKaraokeLikeSong(size_t target)
 
         // Melody: a note on each beat, released half a beat later (velocity 0, running status).
         uint8_t key { uint8_t(60 + beat * 7 % 12) };
-        PutVariableLength(melody, beat == 0 ? 0 : 240);
+        MidiByteWriter::AppendVariableLength(melody, beat == 0 ? 0 : 240);
         if (statusMelody != 0x90)
             melody.push_back(statusMelody = 0x90);
         melody.insert(melody.end(), { key, 0x64 });
-        PutVariableLength(melody, 240);
+        MidiByteWriter::AppendVariableLength(melody, 240);
         melody.insert(melody.end(), { key, 0x00 });
 
         for (int i = 0; i < 3; ++i) {
@@ -87,7 +74,7 @@ Bytes MakeKaraokeLikeSong(size_t target)
                 chords.push_back(statusChords = 0x91);
             chords.insert(chords.end(), { uint8_t(48 + beat % 5 + i * 4), 0x50 });
         }
-        PutVariableLength(chords, 470);
+        MidiByteWriter::AppendVariableLength(chords, 470);
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
                 chords.push_back(0x00);

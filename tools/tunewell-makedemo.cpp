@@ -7,8 +7,11 @@
 // lines, "\" opening a paragraph, "/" opening a line, one event per sung syllable), a flute
 // melody, and strings, bass and drums for the accompaniment.
 //
-// The file is written byte by byte here; nothing of the engine is used, so the song can be
-// regenerated and checked independently of the code that plays it.
+// The file is written byte by byte here; of the engine only the two number forms of the file
+// format are shared (MidiByteWriter), nothing of the code that reads or plays songs, so the
+// song can be checked independently of it.
+
+#include "engine/MidiByteWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +30,7 @@ public:
 	void Meta(uint32_t tick, uint8_t type, const std::string& bytes)
 	{
 		std::vector<uint8_t> data { 0xFF, type };
-		AppendNumber(data, static_cast<uint32_t>(bytes.size()));
+		MidiByteWriter::AppendVariableLength(data, static_cast<uint32_t>(bytes.size()));
 		data.insert(data.end(), bytes.begin(), bytes.end());
 		fEvents.push_back({ tick, 1, std::move(data) });
 	}
@@ -63,34 +66,17 @@ public:
 		std::vector<uint8_t> body;
 		uint32_t last = 0;
 		for (const Event& event : fEvents) {
-			AppendNumber(body, event.fTick - last);
+			MidiByteWriter::AppendVariableLength(body, event.fTick - last);
 			body.insert(body.end(), event.fBytes.begin(), event.fBytes.end());
 			last = event.fTick;
 		}
-		AppendNumber(body, 0);
+		MidiByteWriter::AppendVariableLength(body, 0);
 		body.insert(body.end(), { 0xFF, 0x2F, 0x00 });
 
 		std::vector<uint8_t> chunk { 'M', 'T', 'r', 'k' };
-		AppendBig(chunk, static_cast<uint32_t>(body.size()), 4);
+		MidiByteWriter::AppendBigEndian(chunk, static_cast<uint32_t>(body.size()), 4);
 		chunk.insert(chunk.end(), body.begin(), body.end());
 		return chunk;
-	}
-
-	static void AppendNumber(std::vector<uint8_t>& out, uint32_t value)
-	{
-		uint8_t bytes[5];
-		int count = 0;
-		bytes[count++] = value & 0x7F;
-		while ((value >>= 7) != 0)
-			bytes[count++] = 0x80 | (value & 0x7F);
-		while (count > 0)
-			out.push_back(bytes[--count]);
-	}
-
-	static void AppendBig(std::vector<uint8_t>& out, uint32_t value, int bytes)
-	{
-		for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-			out.push_back(static_cast<uint8_t>(value >> shift));
 	}
 
 private:
@@ -235,10 +221,10 @@ std::vector<uint8_t> MakeDemoSong()
 	conductor.Meta(tick + bar, 0x06, "End");
 
 	std::vector<uint8_t> file { 'M', 'T', 'h', 'd' };
-	MidiTrackWriter::AppendBig(file, 6, 4);
-	MidiTrackWriter::AppendBig(file, 1, 2);  // format 1
-	MidiTrackWriter::AppendBig(file, 4, 2);  // tracks
-	MidiTrackWriter::AppendBig(file, kTicksPerQuarter, 2);
+	MidiByteWriter::AppendBigEndian(file, 6, 4);
+	MidiByteWriter::AppendBigEndian(file, 1, 2);  // format 1
+	MidiByteWriter::AppendBigEndian(file, 4, 2);  // tracks
+	MidiByteWriter::AppendBigEndian(file, kTicksPerQuarter, 2);
 	for (MidiTrackWriter* track : { &conductor, &words, &melody, &band }) {
 		std::vector<uint8_t> chunk = track->Chunk();
 		file.insert(file.end(), chunk.begin(), chunk.end());

@@ -2,6 +2,8 @@
 // 500 ticks per quarter and 500000 µs per quarter, so one tick is exactly one millisecond.
 #pragma once
 
+#include "engine/MidiByteWriter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,23 +18,6 @@ struct TextEvent {
 	uint8_t fMetaType { 0x01 };
 };
 
-inline void AppendNumber(std::vector<uint8_t>& out, uint32_t value)
-{
-	uint8_t bytes[5];
-	int count = 0;
-	bytes[count++] = value & 0x7F;
-	while ((value >>= 7) != 0)
-		bytes[count++] = 0x80 | (value & 0x7F);
-	while (count > 0)
-		out.push_back(bytes[--count]);
-}
-
-inline void AppendBig(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-	for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-		out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 // The song: the text events in time order (they must be sorted), a quiet note under them, and
 // the end of the track at endMillisecond (at least the last event's time).
 inline std::vector<uint8_t> MakeSong(const std::vector<TextEvent>& events, uint32_t endMillisecond)
@@ -44,21 +29,21 @@ inline std::vector<uint8_t> MakeSong(const std::vector<TextEvent>& events, uint3
 	body.insert(body.end(), { 0x00, 0xC0, 0x00, 0x00, 0x90, 60, 40 });
 	uint32_t last = 0;
 	for (const TextEvent& event : events) {
-		AppendNumber(body, event.fMillisecond - last);  // delta time
+		MidiByteWriter::AppendVariableLength(body, event.fMillisecond - last);  // delta time
 		body.push_back(0xFF);                           // meta-event
 		body.push_back(event.fMetaType);                // its type
-		AppendNumber(body, static_cast<uint32_t>(event.fText.size()));
+		MidiByteWriter::AppendVariableLength(body, static_cast<uint32_t>(event.fText.size()));
 		body.insert(body.end(), event.fText.begin(), event.fText.end());
 		last = event.fMillisecond;
 	}
-	AppendNumber(body, endMillisecond - last);
+	MidiByteWriter::AppendVariableLength(body, endMillisecond - last);
 	body.insert(body.end(), { 0x80, 60, 0 });  // note off
 	body.insert(body.end(), { 0x00, 0xFF, 0x2F, 0x00 });  // end of track
 
 	std::vector<uint8_t> file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1 };
-	AppendBig(file, 500, 2);  // ticks per quarter
+	MidiByteWriter::AppendBigEndian(file, 500, 2);  // ticks per quarter
 	file.insert(file.end(), { 'M', 'T', 'r', 'k' });
-	AppendBig(file, static_cast<uint32_t>(body.size()), 4);
+	MidiByteWriter::AppendBigEndian(file, static_cast<uint32_t>(body.size()), 4);
 	file.insert(file.end(), body.begin(), body.end());
 	return file;
 }

@@ -1,5 +1,7 @@
 #include "EngineSongFixture.h"
 
+#include "engine/MidiByteWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,24 +12,6 @@
 #include <unistd.h>
 
 namespace fixture {
-
-namespace {
-
-std::vector<uint8_t> Vlq(uint32_t value)
-{
-	std::vector<uint8_t> bytes { static_cast<uint8_t>(value & 0x7F) };
-	while (value >>= 7)
-		bytes.insert(bytes.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
-	return bytes;
-}
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t value)
-{
-	for (int shift = 24; shift >= 0; shift -= 8)
-		out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-} // namespace
 
 TimedEvent NoteOn(uint32_t ms, int channel, int key, int velocity)
 {
@@ -51,8 +35,7 @@ TimedEvent PitchBend(uint32_t ms, int channel, int value)
 TimedEvent Meta(uint32_t ms, int type, const std::string& text)
 {
 	TimedEvent event { ms, { 0xFF, uint8_t(type) } };
-	const auto length = Vlq(static_cast<uint32_t>(text.size()));
-	event.fBytes.insert(event.fBytes.end(), length.begin(), length.end());
+	MidiByteWriter::AppendVariableLength(event.fBytes, static_cast<uint32_t>(text.size()));
 	event.fBytes.insert(event.fBytes.end(), text.begin(), text.end());
 	return event;
 }
@@ -60,8 +43,7 @@ TimedEvent Meta(uint32_t ms, int type, const std::string& text)
 TimedEvent Sysex(uint32_t ms, const std::vector<uint8_t>& body)
 {
 	TimedEvent event { ms, { 0xF0 } };
-	const auto length = Vlq(static_cast<uint32_t>(body.size()));
-	event.fBytes.insert(event.fBytes.end(), length.begin(), length.end());
+	MidiByteWriter::AppendVariableLength(event.fBytes, static_cast<uint32_t>(body.size()));
 	event.fBytes.insert(event.fBytes.end(), body.begin(), body.end());
 	return event;
 }
@@ -73,15 +55,14 @@ std::string WriteSong(const std::string& name, std::vector<TimedEvent> events)
 	std::vector<uint8_t> track;
 	uint32_t now = 0;
 	for (const TimedEvent& event : events) {
-		const auto delta = Vlq(event.fMilliseconds - now);
+		MidiByteWriter::AppendVariableLength(track, event.fMilliseconds - now);
 		now = event.fMilliseconds;
-		track.insert(track.end(), delta.begin(), delta.end());
 		track.insert(track.end(), event.fBytes.begin(), event.fBytes.end());
 	}
 	track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
 	std::vector<uint8_t> file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4 };	// format 0, 1 track, 500 tpq
 	file.insert(file.end(), { 'M', 'T', 'r', 'k' });
-	PutBe32(file, static_cast<uint32_t>(track.size()));
+	MidiByteWriter::AppendBigEndian(file, static_cast<uint32_t>(track.size()), 4);
 	file.insert(file.end(), track.begin(), track.end());
 
 	const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
