@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/HostBox.h"
-#include "host/HostEntry.h"
-#include "host/HostFont.h"
-#include "host/HostInterfaceDefs.h"
-#include "host/HostScreen.h"
-#include "host/HostScrollView.h"
-#include "host/HostView.h"
+#include "host/interface/HostBox.h"
+#include "host/storage/HostEntry.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostScreen.h"
+#include "host/interface/HostScrollView.h"
+#include "host/interface/HostView.h"
 #include "lyrics/LyricView.h"
 #include "sliders/TMultiThumbMediaSlider.h"
 #include "sliders/TVolumeSlider.h"

@@ -22,10 +22,10 @@
 
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
-#include "host/HostEntryRef.h"
-#include "host/HostMessenger.h"
-#include "host/HostPath.h"
-#include "host/HostWindow.h"
+#include "host/support/HostEntryRef.h"
+#include "host/app/HostMessenger.h"
+#include "host/storage/HostPath.h"
+#include "host/interface/HostWindow.h"
 
 class HostBox;
 class HostScrollView;

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/HostLooper.h"
-#include "host/HostMessenger.h"
+#include "host/app/HostLooper.h"
+#include "host/app/HostMessenger.h"
 
 namespace {
 

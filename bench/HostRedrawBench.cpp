@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/HostBitmap.h"
-#include "host/HostBox.h"
-#include "host/HostKernel.h"
-#include "host/HostScreen.h"
-#include "host/HostScrollView.h"
-#include "host/HostTextView.h"
-#include "host/HostWindow.h"
+#include "host/interface/HostBitmap.h"
+#include "host/interface/HostBox.h"
+#include "host/kernel/HostKernel.h"
+#include "host/interface/HostScreen.h"
+#include "host/interface/HostScrollView.h"
+#include "host/interface/HostTextView.h"
+#include "host/interface/HostWindow.h"
 
 namespace {
 

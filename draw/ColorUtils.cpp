@@ -1,8 +1,8 @@
 #include "draw/ColorUtils.h"
 
-#include "host/HostFont.h"
-#include "host/HostScreen.h"
-#include "host/HostView.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostScreen.h"
+#include "host/interface/HostView.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // thread that owns it (the window's thread) while nobody draws it.
 #pragma once
 
-#include "host/HostBitmap.h"
-#include "host/HostColor.h"
-#include "host/HostColorSpace.h"
-#include "host/HostStatus.h"
+#include "host/interface/HostBitmap.h"
+#include "host/support/HostColor.h"
+#include "host/support/HostColorSpace.h"
+#include "host/kernel/HostStatus.h"
 
 class HostView;
 

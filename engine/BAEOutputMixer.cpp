@@ -2,7 +2,7 @@
 
 #include "engine/MixerCore.h"
 #include "engine/SoundFontFile.h"
-#include "host/HostSystemRoot.h"
+#include "host/storage/HostSystemRoot.h"
 
 #include <algorithm>
 #include <cstring>

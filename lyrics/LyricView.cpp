@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "host/HostFont.h"
-#include "host/HostInterfaceDefs.h"
-#include "host/HostRegion.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostRegion.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <functional>
 
-#include "host/HostTextView.h"
+#include "host/interface/HostTextView.h"
 
 class LyricView : public HostTextView {
 public:

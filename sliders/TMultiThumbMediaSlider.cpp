@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "draw/ColorUtils.h"
-#include "host/HostFont.h"
-#include "host/HostInterfaceDefs.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostInterfaceDefs.h"
 
 TMultiThumbMediaSlider::TMultiThumbMediaSlider(HostHandler* owner, HostRect frame, const char* name,
 	const char* label, int32 minValue, int32 maxValue, uint32 resizingMode, uint32 flags)

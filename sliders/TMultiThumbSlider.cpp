@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "draw/ColorUtils.h"
-#include "host/HostInterfaceDefs.h"
+#include "host/interface/HostInterfaceDefs.h"
 
 TMultiThumbSlider::TMultiThumbSlider(HostRect frame, const char* name, const char* label,
 	int32 minValue, int32 maxValue, uint32 resizingMode, uint32 flags)

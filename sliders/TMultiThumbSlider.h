@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/HostControl.h"
+#include "host/interface/HostControl.h"
 #include "sliders/TThumb.h"
 
 class TMultiThumbSlider : public HostControl {

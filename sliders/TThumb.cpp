@@ -1,7 +1,7 @@
 #include "sliders/TThumb.h"
 
 #include "draw/ColorUtils.h"
-#include "host/HostView.h"
+#include "host/interface/HostView.h"
 #include "sliders/TMultiThumbSlider.h"
 
 TThumb::TThumb(TMultiThumbSlider* slider, HostMessage* mouseDownMessage, HostMessage* message,

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "host/HostMessage.h"
-#include "host/HostPoint.h"
-#include "host/HostRect.h"
+#include "host/app/HostMessage.h"
+#include "host/support/HostPoint.h"
+#include "host/support/HostRect.h"
 
 class HostView;
 class TMultiThumbSlider;

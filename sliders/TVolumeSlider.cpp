@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "draw/ColorUtils.h"
-#include "host/HostInterfaceDefs.h"
+#include "host/interface/HostInterfaceDefs.h"
 
 namespace {
 

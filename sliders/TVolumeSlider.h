@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "host/HostBitmap.h"
-#include "host/HostControl.h"
+#include "host/interface/HostBitmap.h"
+#include "host/interface/HostControl.h"
 
 class TVolumeSlider : public HostControl {
 public:

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/HostBitmap.h"
+#include "host/interface/HostBitmap.h"
 #include "sliders/TThumb.h"
 
 class TimeThumb : public TThumb {

@@ -25,10 +25,10 @@
 #include "app/TunewellWindow.h"
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
-#include "host/HostApplication.h"
-#include "host/HostKernel.h"
-#include "host/HostMessenger.h"
-#include "host/HostSdlDisplay.h"
+#include "host/app/HostApplication.h"
+#include "host/kernel/HostKernel.h"
+#include "host/app/HostMessenger.h"
+#include "host/display/HostSdlDisplay.h"
 #include "lyrics/LyricView.h"
 
 namespace {

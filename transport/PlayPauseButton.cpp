@@ -1,6 +1,6 @@
 #include "transport/PlayPauseButton.h"
 
-#include "host/HostKernel.h"
+#include "host/kernel/HostKernel.h"
 
 PlayPauseButton::PlayPauseButton(HostRect frame, const char* name, const unsigned char* normalBits,
 	const unsigned char* pressedBits, const unsigned char* disabledBits,

@@ -1,7 +1,7 @@
 #include "transport/TransportButton.h"
 
 #include "draw/ColorUtils.h"
-#include "host/HostInterfaceDefs.h"
+#include "host/interface/HostInterfaceDefs.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "host/HostControl.h"
-#include "host/HostMessage.h"
+#include "host/interface/HostControl.h"
+#include "host/app/HostMessage.h"
 
 class TransportButton : public HostControl {
 public:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/TunewellWindow.h"
-#include "host/HostKernel.h"
+#include "host/kernel/HostKernel.h"
 #include "lyrics/LyricView.h"
 #include "support/KarFixture.h"
 #include "support/TunewellWindowTestAccess.h"

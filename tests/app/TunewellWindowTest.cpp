@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/TunewellWindow.h"
-#include "host/HostEntryRef.h"
+#include "host/support/HostEntryRef.h"
 #include "lyrics/LyricView.h"
 #include "support/KarFixture.h"
 #include "support/TunewellWindowTestAccess.h"

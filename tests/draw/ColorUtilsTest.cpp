@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "draw/ColorUtils.h"
-#include "host/HostFont.h"
-#include "host/HostScreen.h"
-#include "host/HostView.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostScreen.h"
+#include "host/interface/HostView.h"
 
 TEST(ColorUtils, ShiftColorArithmetic)
 {

@@ -6,7 +6,7 @@
 
 #include "engine/FluidSynthesizer.h"
 #include "engine/MixerCore.h"
-#include "host/HostSystemRoot.h"
+#include "host/storage/HostSystemRoot.h"
 
 #include <gtest/gtest.h>
 

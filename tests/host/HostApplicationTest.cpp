@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/HostAppDefs.h"
-#include "host/HostApplication.h"
-#include "host/HostKernel.h"
+#include "host/app/HostAppDefs.h"
+#include "host/app/HostApplication.h"
+#include "host/kernel/HostKernel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // right message with "host:value" to the target, by default the control's window.
 #include <gtest/gtest.h>
 
-#include "host/HostControl.h"
+#include "host/interface/HostControl.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

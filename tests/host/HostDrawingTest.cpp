@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "host/HostBitmap.h"
-#include "host/HostScreen.h"
+#include "host/interface/HostBitmap.h"
+#include "host/interface/HostScreen.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <set>
 
-#include "host/HostBitmap.h"
-#include "host/HostRect.h"
-#include "host/HostScreen.h"
+#include "host/interface/HostBitmap.h"
+#include "host/support/HostRect.h"
+#include "host/interface/HostScreen.h"
 
 TEST(HostRect, EdgesAreInclusive)
 {

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/HostAppDefs.h"
-#include "host/HostKernel.h"
-#include "host/HostLooper.h"
-#include "host/HostMessageFilter.h"
-#include "host/HostMessenger.h"
+#include "host/app/HostAppDefs.h"
+#include "host/kernel/HostKernel.h"
+#include "host/app/HostLooper.h"
+#include "host/app/HostMessageFilter.h"
+#include "host/app/HostMessenger.h"
 #include "support/ThreadTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/HostAppDefs.h"
-#include "host/HostMessage.h"
+#include "host/app/HostAppDefs.h"
+#include "host/app/HostMessage.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "host/HostAppDefs.h"
-#include "host/HostKernel.h"
-#include "host/HostLooper.h"
-#include "host/HostMessenger.h"
+#include "host/app/HostAppDefs.h"
+#include "host/kernel/HostKernel.h"
+#include "host/app/HostLooper.h"
+#include "host/app/HostMessenger.h"
 #include "support/ThreadTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "host/HostRegion.h"
+#include "host/interface/HostRegion.h"
 
 namespace {
 

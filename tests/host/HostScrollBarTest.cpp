@@ -2,7 +2,7 @@
 // a drag, the value stays in its range, and the target scrolls with it.
 #include <gtest/gtest.h>
 
-#include "host/HostScrollView.h"
+#include "host/interface/HostScrollView.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

@@ -12,12 +12,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "host/HostBox.h"
-#include "host/HostKernel.h"
-#include "host/HostMessageFilter.h"
-#include "host/HostSdlDisplay.h"
-#include "host/HostSnapshot.h"
-#include "host/HostTextView.h"
+#include "host/interface/HostBox.h"
+#include "host/kernel/HostKernel.h"
+#include "host/app/HostMessageFilter.h"
+#include "host/display/HostSdlDisplay.h"
+#include "host/display/HostSnapshot.h"
+#include "host/interface/HostTextView.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

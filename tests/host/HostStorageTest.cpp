@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "host/HostEntry.h"
-#include "host/HostNode.h"
-#include "host/HostPath.h"
-#include "host/HostSystemRoot.h"
+#include "host/storage/HostEntry.h"
+#include "host/storage/HostNode.h"
+#include "host/storage/HostPath.h"
+#include "host/storage/HostSystemRoot.h"
 
 namespace {
 

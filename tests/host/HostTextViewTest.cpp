@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "host/HostScrollView.h"
-#include "host/HostTextView.h"
+#include "host/interface/HostScrollView.h"
+#include "host/interface/HostTextView.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <thread>
 
-#include "host/HostKernel.h"
-#include "host/HostMessageFilter.h"
-#include "host/HostScreen.h"
-#include "host/HostSnapshot.h"
+#include "host/kernel/HostKernel.h"
+#include "host/app/HostMessageFilter.h"
+#include "host/interface/HostScreen.h"
+#include "host/display/HostSnapshot.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;

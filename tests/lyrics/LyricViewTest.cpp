@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostRegion.h"
-#include "host/HostWindow.h"
+#include "host/interface/HostRegion.h"
+#include "host/interface/HostWindow.h"
 #include "lyrics/LyricView.h"
 
 namespace {

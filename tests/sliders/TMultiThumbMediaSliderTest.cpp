@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "host/HostInterfaceDefs.h"
-#include "host/HostWindow.h"
+#include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostWindow.h"
 #include "sliders/TMultiThumbMediaSlider.h"
 
 namespace {

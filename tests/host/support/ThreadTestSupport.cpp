@@ -1,6 +1,6 @@
 #include "support/ThreadTestSupport.h"
 
-#include "host/HostKernel.h"
+#include "host/kernel/HostKernel.h"
 
 namespace thread_test {
 

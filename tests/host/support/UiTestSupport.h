@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostView.h"
-#include "host/HostWindow.h"
+#include "host/interface/HostView.h"
+#include "host/interface/HostWindow.h"
 
 namespace ui_test {
 

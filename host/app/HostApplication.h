@@ -1,0 +1,94 @@
+// The process's application object: a looper whose Run() is called on the main thread.
+//
+// Threads: Run() starts the application's own looper thread, where every hook below runs, and
+// meanwhile runs the installed display loop (if any) on the calling thread; it returns after
+// the application's thread has ended. The window list is guarded by its own mutex, because
+// windows add and remove themselves from their own threads.
+//
+// Messages the application's loop maps to hooks: HOST_READY_TO_RUN (posted by Run() behind any
+// message queued earlier, so documents handed over at start-up arrive first) to ReadyToRun,
+// '_RRC' to RefsReceived, '_ABR' to AboutRequested, '_PUL' to Pulse, '_QRQ' to the quit
+// sequence: QuitRequested(); if it agrees, each window is locked and asked in turn (a window
+// whose QuitRequested agrees is quit; one that refuses stops the sequence and the application
+// stays); then the application quits. Windows still open when the loop ends are quit.
+//
+// The application object is not deleted when it quits: it belongs to whoever made it.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/app/HostLooper.h"
+#include "host/app/HostMessenger.h"
+
+// The desktop back end's event loop, run on the main thread while the application runs.
+class HostDisplayLoop {
+public:
+	virtual ~HostDisplayLoop() = default;
+	// Runs until `applicationGone` returns true; checks it at least after every Wake().
+	virtual void RunUntilQuit(std::function<bool()> applicationGone) = 0;
+	// May be called from any thread.
+	virtual void Wake() = 0;
+};
+
+class HostApplication : public HostLooper {
+public:
+	// `signature` is a MIME type "application/..."; anything else makes InitCheck fail.
+	// Only one application may exist at a time; a second one fails InitCheck with
+	// HOST_NOT_ALLOWED and does not replace host_app.
+	explicit HostApplication(const char* signature, status_t* error = nullptr);
+	~HostApplication() override;
+
+	status_t InitCheck() const { return fInitStatus; }
+	const char* Signature() const { return fSignature.c_str(); }
+
+	// Runs the application until it quits; returns its thread's id, or a negative status when
+	// it could not run.
+	thread_id Run() override;
+	void Quit() override;
+	bool IsLaunching() const { return !fReadyToRunCalled; }
+
+	virtual void ReadyToRun();
+	virtual void RefsReceived(HostMessage* message);
+	virtual void ArgvReceived(int32 argc, char** argv);
+	virtual void AboutRequested();
+	virtual void Pulse();
+	bool QuitRequested() override;
+	void MessageReceived(HostMessage* message) override;
+	void DispatchMessage(HostMessage* message, HostHandler* target) override;
+
+	// Windows register themselves here (from any thread).
+	void AddWindow(HostLooper* window);
+	void RemoveWindow(HostLooper* window);
+	int32 CountWindows() const;
+	// The window's pointer as of now; use it only under that window's lock.
+	HostLooper* WindowAt(int32 index) const;
+
+	static void SetDisplayLoop(HostDisplayLoop* loop);
+	static HostDisplayLoop* DisplayLoop();
+
+protected:
+	void LoopFinished() override;
+
+private:
+	// Asks each window to quit; false when one refuses.
+	bool QuitWindows(bool ask);
+
+	struct WindowEntry {
+		HostLooper* window;
+		HostMessenger messenger;
+	};
+
+	status_t fInitStatus { HOST_OK };
+	std::string fSignature;
+	std::atomic<bool> fReadyToRunCalled { false };
+	std::atomic<bool> fFinished { false };
+	mutable std::mutex fWindowsLock;
+	std::vector<WindowEntry> fWindows;
+};
+
+// The process's application, or null.
+extern HostApplication* host_app;

@@ -1,0 +1,78 @@
+// The desktop back end: one SDL2 window per shown HostWindow, on X11, Wayland or Xvfb.
+//
+// Threads: SDL's video and event calls run only on the thread that called Init (the process's
+// main thread), inside RunUntilQuit or Pump. Windows call the HostDisplayServer side from their
+// own threads: it copies frames and state into this object's buffers under its own mutex and
+// wakes the display thread; it never waits for the display thread, and the display thread
+// never takes a window's lock (input goes to windows as posted messages).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/app/HostApplication.h"
+#include "host/interface/HostDisplayServer.h"
+#include "host/app/HostMessenger.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+class HostSdlDisplay : public HostDisplayServer, public HostDisplayLoop {
+public:
+	HostSdlDisplay();
+	~HostSdlDisplay() override;
+
+	// Starts SDL video on the calling thread; HOST_ERROR when there is no display.
+	status_t Init();
+	// Makes an initialised back end the one windows use and the application's display loop,
+	// or returns null (and changes nothing) when no display can be opened. Call on the main
+	// thread before the first window and before any sound output opens: starting SDL video is
+	// not safe while another thread starts SDL audio. The back end lives until the process ends.
+	static HostSdlDisplay* InstallIfAvailable();
+
+	// HostDisplayLoop.
+	void RunUntilQuit(std::function<bool()> applicationGone) override;
+	void Wake() override;
+	// One round of the display loop: shows what windows handed over, then waits up to
+	// `timeoutMs` for input and delivers it. For tests and tools that run no application.
+	void Pump(int32 timeoutMs);
+
+	// The SDL window that shows a HostWindow (display thread only), or null.
+	SDL_Window* NativeWindow(HostWindow* window);
+
+	// HostDisplayServer.
+	void WindowCreated(HostWindow* window, const HostWindowState& state) override;
+	void WindowChanged(HostWindow* window, const HostWindowState& state) override;
+	void WindowDestroyed(HostWindow* window) override;
+	void FramePresented(HostWindow* window, const HostBitmap& frame, const HostRegion& changed) override;
+
+private:
+	struct Record {
+		HostWindow* window { nullptr };
+		HostWindowState state;
+		bool stateChanged { true };
+		std::vector<uint32> pixels; // the last frame, 0xAARRGGBB
+		int32 width { 0 };
+		int32 height { 0 };
+		HostRegion damage;
+		SDL_Window* native { nullptr };
+		uint32 nativeId { 0 };
+		std::vector<std::string> drops;
+	};
+
+	void _Update();
+	void _ApplyState(Record& record);
+	void _Blit(Record& record);
+	void _HandleEvent(const SDL_Event& event);
+	Record* _RecordForId(uint32 windowId);
+
+	std::mutex fLock; // guards everything below
+	std::map<HostWindow*, std::unique_ptr<Record>> fRecords;
+	std::vector<SDL_Window*> fRetired;
+	bool fInitialised { false };
+	uint32 fWakeEvent { 0 };
+	bool fWakePending { false };
+};
