@@ -1,9 +1,16 @@
 #include "host/app/HostApplication.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/app/HostAppDefs.h"
+#include "host/app/HostCommandLine.h"
+#include "host/app/HostFolderService.h"
+#include "host/app/HostRoster.h"
 #include "host/kernel/HostKernel.h"
 
 HostApplication* host_app = nullptr;
@@ -56,6 +63,89 @@ thread_id HostApplication::Run()
 	return thread;
 }
 
+thread_id HostApplication::Run(int argc, const char* const* argv)
+{
+	if (fInitStatus != HOST_OK)
+		return fInitStatus;
+	int exitCode = 0;
+	if (!TakeArguments(argc, argv, &exitCode)) {
+		std::fflush(nullptr);
+		std::exit(exitCode);
+	}
+	return Run();
+}
+
+void HostApplication::SetCommandLineTexts(std::string help, std::string version)
+{
+	fHelpText = std::move(help);
+	fVersionText = std::move(version);
+}
+
+bool HostApplication::TakeArguments(int argc, const char* const* argv, int* exitCode)
+{
+	const HostCommandLine line = HostCommandLine::Parse(argc, argv);
+	switch (line.action) {
+		case HostCommandLine::Action::kHelp: {
+			std::string text = !fHelpText.empty() ? fHelpText
+				: "Usage: " + HostRoster::DesktopName(fSignature) + " [FILE...]\n";
+			std::fputs(text.c_str(), stdout);
+			*exitCode = 0;
+			return false;
+		}
+		case HostCommandLine::Action::kVersion: {
+			std::string text = !fVersionText.empty() ? fVersionText : fSignature + "\n";
+			std::fputs(text.c_str(), stdout);
+			*exitCode = 0;
+			return false;
+		}
+		case HostCommandLine::Action::kError:
+			std::fprintf(stderr, "%s\n", line.error.c_str());
+			*exitCode = 2;
+			return false;
+		case HostCommandLine::Action::kRun:
+			break;
+	}
+	PostStartupDocuments(line.files);
+	return true;
+}
+
+void HostApplication::PostStartupDocuments(const std::vector<std::string>& files)
+{
+	HostMessage refs(HOST_REFS_RECEIVED);
+	std::string firstFolder;
+	for (const std::string& file : files) {
+		struct stat info;
+		HostEntryRef ref;
+		if (::stat(file.c_str(), &info) != 0 || HostEntryRef::FromPath(file, &ref) != HOST_OK)
+			continue;
+		if (firstFolder.empty()) {
+			const std::string& path = ref.Path();
+			size_t slash = path.find_last_of('/');
+			firstFolder = slash == 0 ? "/" : path.substr(0, slash);
+		}
+		refs.AddRef("refs", &ref);
+	}
+	if (firstFolder.empty())
+		return;
+	if (!fFolderService.IsValid()) {
+		auto* service = new HostFolderService(firstFolder);
+		if (service->Run() > 0)
+			fFolderService = HostMessenger(service);
+		else
+			service->Quit();
+	}
+	if (fFolderService.IsValid())
+		refs.AddMessenger("ShelverViewToken", fFolderService);
+	PostMessage(&refs);
+}
+
+void HostApplication::RecordRecentDocuments(const HostMessage* message)
+{
+	HostEntryRef ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == HOST_OK; i++)
+		host_roster->AddToRecentDocuments(&ref, fSignature.c_str());
+}
+
 void HostApplication::Quit()
 {
 	HostLooper::Quit();
@@ -64,6 +154,13 @@ void HostApplication::Quit()
 void HostApplication::LoopFinished()
 {
 	QuitWindows(false);
+	if (fFolderService.LockTarget()) {
+		HostLooper* service = nullptr;
+		fFolderService.Target(&service);
+		if (service != nullptr)
+			service->Quit();
+	}
+	fFolderService = HostMessenger();
 	fFinished = true;
 	if (HostDisplayLoop* display = sDisplayLoop.load())
 		display->Wake();
@@ -81,6 +178,8 @@ void HostApplication::DispatchMessage(HostMessage* message, HostHandler* target)
 			ReadyToRun();
 			break;
 		case HOST_REFS_RECEIVED:
+			// Recorded first: the hook may detach the message.
+			RecordRecentDocuments(message);
 			RefsReceived(message);
 			break;
 		case HOST_ABOUT_REQUESTED:
