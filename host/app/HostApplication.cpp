@@ -19,6 +19,8 @@ namespace {
 
 std::atomic<HostDisplayLoop*> sDisplayLoop { nullptr };
 std::mutex sAppLock; // guards host_app's changes
+// How often quitting windows looks for windows that wait for the application meanwhile.
+constexpr bigtime_t kQuitWindowsPoll = 5000;
 
 } // namespace
 
@@ -148,6 +150,15 @@ void HostApplication::RecordRecentDocuments(const HostMessage* message)
 
 void HostApplication::Quit()
 {
+	const thread_id thread = Thread();
+	if (thread >= 0 && thread != find_thread(nullptr)) {
+		// Waiting here for our loop to end could wait for the caller's own window, which we
+		// lock on the way out: ask the loop to quit instead. Run() still returns only after.
+		HostMessage quit(HOST_QUIT);
+		status_t status = HostMessenger(this).SendMessage(&quit, nullptr);
+		if (status == HOST_OK || status == HOST_BAD_PORT_ID)
+			return;
+	}
 	HostLooper::Quit();
 }
 
@@ -239,7 +250,11 @@ bool HostApplication::QuitWindows(bool ask)
 			messenger = fWindows.back().messenger;
 		}
 		// Locking through the messenger is safe even if the window is going away meanwhile.
-		if (!messenger.LockTarget()) {
+		// While we wait, the window may be waiting for our answer: give it.
+		status_t locked;
+		while ((locked = messenger.LockTargetWithTimeout(kQuitWindowsPoll)) == HOST_TIMED_OUT)
+			DispatchWaitingSenders();
+		if (locked != HOST_OK) {
 			// Gone or quitting on its own: forget it, it removes itself anyway.
 			std::lock_guard lock(fWindowsLock);
 			auto found = std::find_if(fWindows.begin(), fWindows.end(),

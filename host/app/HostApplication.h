@@ -65,6 +65,9 @@ public:
 	void SetCommandLineTexts(std::string help, std::string version);
 	// The folder service of the documents given at start-up (invalid without one).
 	HostMessenger FolderService() const { return fFolderService; }
+	// From another thread, Quit() asks the running loop to quit and returns at once (Run()
+	// returns once the loop and its windows are gone); on the application's thread it ends the
+	// loop after the current message.
 	void Quit() override;
 	bool IsLaunching() const { return !fReadyToRunCalled; }
 
