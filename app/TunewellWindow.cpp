@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/app/HostApplication.h"
+#include "host/app/HostFolderService.h"
 #include "host/interface/HostBox.h"
 #include "host/storage/HostEntry.h"
 #include "host/storage/HostNode.h"
@@ -713,10 +714,19 @@ TunewellWindow::BankName() const
 	return name;
 }
 
+// The platform's folder service always answers, so the wait for it has no limit; a file
+// manager of another kind that hangs must not hang the window with it.
 bigtime_t
 TunewellWindow::_ShelverTimeout() const
 {
-	return kShelverTimeout;
+	if (fShelverMessenger.LockTargetWithTimeout(kShelverTimeout) != HOST_OK)
+		return kShelverTimeout;
+	HostLooper* looper = nullptr;
+	fShelverMessenger.Target(&looper);
+	const bool folderService = dynamic_cast<HostFolderService*>(looper) != nullptr;
+	if (looper != nullptr)
+		looper->Unlock();
+	return folderService ? HOST_INFINITE_TIMEOUT : kShelverTimeout;
 }
 
 void

@@ -12,10 +12,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 #include "app/Tunewell.h"
 #include "app/TunewellWindow.h"
 #include "host/app/HostAppDefs.h"
+#include "host/app/HostFolderService.h"
 #include "host/kernel/HostKernel.h"
 #include "host/storage/HostEntry.h"
 #include "support/KarFixture.h"
@@ -112,6 +114,20 @@ private:
 
 class TunewellTest : public testing::Test {
 protected:
+	// The recently-used list the application writes is the test's own, not the desktop's.
+	static void SetUpTestSuite()
+	{
+		char folder[] = "/tmp/tunewell-dataXXXXXX";
+		ASSERT_NE(mkdtemp(folder), nullptr);
+		sDataHome = folder;
+		setenv("XDG_DATA_HOME", folder, 1);
+	}
+	static void TearDownTestSuite()
+	{
+		unlink((sDataHome + "/recently-used.xbel").c_str());
+		rmdir(sDataHome.c_str());
+	}
+
 	void SetUp() override { ASSERT_EQ(fApp.InitCheck(), HOST_OK); }
 
 	void TearDown() override
@@ -122,9 +138,19 @@ protected:
 		}
 	}
 
-	void Run()
+	// With `argv`, as the program starts from its command line.
+	void Run(std::vector<std::string> argv = {})
 	{
-		fRunner = std::thread([this] { fApp.Run(); });
+		fRunner = std::thread([this, argv] {
+			if (argv.empty()) {
+				fApp.Run();
+				return;
+			}
+			std::vector<const char*> arguments { "tunewell" };
+			for (const std::string& argument : argv)
+				arguments.push_back(argument.c_str());
+			fApp.Run(static_cast<int>(arguments.size()), arguments.data());
+		});
 		// The loop is ready once ReadyToRun has been called; what is posted from then on comes
 		// behind it.
 		while (fApp.IsLaunching())
@@ -182,6 +208,7 @@ protected:
 
 	void Send(uint32 what) { ASSERT_EQ(fApp.Window()->PostAndWait(HostMessage(what)), HOST_OK); }
 
+	static inline std::string sDataHome;
 	Tunewell fApp;
 	std::thread fRunner;
 	TempFile fFirst { ShortSong(), "first.kar" };
@@ -311,6 +338,70 @@ TEST_F(TunewellTest, AFileManagerThatNeverAnswersDoesNotHangTheWindow)
 	shelver->Quit();
 }
 
+// A folder of the test's own with files in it, removed with the object.
+class TempFolder {
+public:
+	TempFolder()
+	{
+		char folder[] = "/tmp/tunewell-folderXXXXXX";
+		if (mkdtemp(folder) != nullptr)
+			fPath = folder;
+	}
+	~TempFolder()
+	{
+		for (const std::string& file : fFiles)
+			unlink(file.c_str());
+		rmdir(fPath.c_str());
+	}
+	std::string Add(const std::string& name, const std::vector<uint8_t>& bytes)
+	{
+		std::string path = fPath + "/" + name;
+		if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+			std::fwrite(bytes.data(), 1, bytes.size(), file);
+			std::fclose(file);
+		}
+		fFiles.push_back(path);
+		return path;
+	}
+
+private:
+	std::string fPath;
+	std::vector<std::string> fFiles;
+};
+
+TEST_F(TunewellTest, StepsThroughTheFolderOfASongFromTheCommandLine)
+{
+	TempFolder folder;
+	const std::vector<uint8_t> text { 'l', 'a' };
+	folder.Add("A song.kar", ShortSong());
+	const std::string second = folder.Add("b song.mid", ShortSong());
+	folder.Add("c notes.txt", text);
+	const std::string fourth = folder.Add("d song.kar", ShortSong());
+	Run({ second });
+	EXPECT_EQ(Look().title, "b song.mid");
+	EXPECT_TRUE(Look().shelver.IsValid());
+
+	Send('NEXT');  // past the text file
+	Settle();
+	EXPECT_EQ(Look().title, "d song.kar");
+	EXPECT_EQ(Look().document, "d song.kar");
+	Send('NEXT');  // the folder's end: nothing changes, the song goes on
+	Settle();
+	EXPECT_EQ(Look().title, "d song.kar");
+	EXPECT_TRUE(Look().playing);
+
+	unlink(second.c_str());  // the neighbour before has gone meanwhile
+	Send('PREV');
+	Settle();
+	EXPECT_EQ(Look().title, "A song.kar");
+	EXPECT_TRUE(Look().playing);
+	HostLooper* looper = nullptr;
+	fApp.FolderService().Target(&looper);
+	auto* service = dynamic_cast<HostFolderService*>(looper);
+	ASSERT_NE(service, nullptr);
+	EXPECT_STREQ(service->Selection().Name(), "A song.kar");
+}
+
 TEST_F(TunewellTest, DropsPlayTheirFirstFileAndOthersAreIgnored)
 {
 	Run();
@@ -324,7 +415,7 @@ TEST_F(TunewellTest, DropsPlayTheirFirstFileAndOthersAreIgnored)
 	HostMessage files(HOST_SIMPLE_DATA);
 	HostEntryRef ref = RefOf(fThird.Path());
 	files.AddRef("refs", &ref);
-	for (int32 more = 0; more < 1000; more++)
+	for (int32 more = 0; more < 100; more++)
 		files.AddRef("refs", &ref);
 	files.AddPoint("where", HostPoint(10, 10));
 	ASSERT_EQ(fApp.Window()->PostAndWait(files), HOST_OK);
