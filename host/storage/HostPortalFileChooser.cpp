@@ -130,7 +130,8 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 	if (paths == nullptr)
 		return Outcome::kUnavailable;
 	paths->clear();
-	fCancelled = false;
+	if (fCancelled)
+		return Outcome::kCancelled;
 	GMainContext* context = g_main_context_new();
 	g_main_context_push_thread_default(context);
 	{
@@ -162,8 +163,9 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 			&exchange, nullptr);
 		GVariant* parameters = g_variant_new("(ss@a{sv})", "", request.title.c_str(),
 			Options(request, token));
+		GCancellable* cancellable = g_cancellable_new();
 		g_dbus_connection_call(bus, kPortalName, kPortalPath, kChooserInterface, "OpenFile",
-			parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, acceptTimeoutMs, nullptr,
+			parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, acceptTimeoutMs, cancellable,
 			OnCallDone, &exchange);
 		guint extra = 0;
 		while (!exchange.responded && !fCancelled && !(exchange.callDone && exchange.callFailed)) {
@@ -197,8 +199,10 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 		if (extra != 0)
 			g_dbus_connection_signal_unsubscribe(bus, extra);
 		// Let a pending call finish on this context before `exchange` goes away.
+		g_cancellable_cancel(cancellable);
 		while (!exchange.callDone)
 			g_main_context_iteration(context, TRUE);
+		g_object_unref(cancellable);
 		g_dbus_connection_close_sync(bus, nullptr, nullptr);
 		g_object_unref(bus);
 		while (g_main_context_pending(context))

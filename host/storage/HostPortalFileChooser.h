@@ -4,7 +4,7 @@
 //
 // Threads: Run blocks the calling thread on a GLib main context of its own; Cancel may be
 // called from any other thread and makes a running Run return soon with kCancelled (closing
-// the portal's dialog).
+// the portal's dialog), or a later one return at once. One chooser serves one request.
 #pragma once
 
 #include <atomic>
