@@ -15,6 +15,7 @@
 #include "sliders/TVolumeSlider.h"
 #include "transport/PlayPauseButton.h"
 #include "transport/TransportButton.h"
+#include "transport/TransportButtonBitmaps.h"
 
 namespace {
 
@@ -121,17 +122,22 @@ TunewellWindow::_BuildViews()
 		x += width + 3;
 		return frame;
 	};
-	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward", nullptr, nullptr,
-		nullptr, nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
+	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward",
+		kSkipBackBitmapBits, kPressedSkippingSkipBackBitmapBits, kDisabledSkipBackBitmapBits,
+		nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", nullptr, nullptr,
-		nullptr, NewMessage('stop'), nullptr, nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
-	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", nullptr, nullptr,
-		nullptr, nullptr, nullptr, nullptr, nullptr, NewMessage('play'), HOST_SPACE, 0,
+	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", kStopButtonBitmapBits,
+		kPressedStopButtonBitmapBits, kDisabledStopButtonBitmapBits, NewMessage('stop'), nullptr,
+		nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
+	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", kPlayButtonBitmapBits,
+		kPressedPlayButtonBitmapBits, kDisabledPlayButtonBitmapBits, kPlayingPlayButtonBitmapBits,
+		kPressedPlayingPlayButtonBitmapBits, kPausedPlayButtonBitmapBits,
+		kPressedPausedPlayButtonBitmapBits, NewMessage('play'), HOST_SPACE, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward", nullptr,
-		nullptr, nullptr, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000, HOST_RIGHT_ARROW,
-		0, HOST_FOLLOW_LEFT_TOP);
+	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward",
+		kSkipForwardBitmapBits, kPressedSkippingSkipForwardBitmapBits,
+		kDisabledSkipForwardBitmapBits, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000,
+		HOST_RIGHT_ARROW, 0, HOST_FOLLOW_LEFT_TOP);
 	fControls->AddChild(fBackButton);
 	fControls->AddChild(fStopButton);
 	fControls->AddChild(fPlayButton);

@@ -397,7 +397,13 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 			float x = static_cast<float>(motion ? event.motion.x : event.button.x);
 			float y = static_cast<float>(motion ? event.motion.y : event.button.y);
 			message.AddPoint("where", HostPoint(x, y));
-			message.AddInt32("buttons", static_cast<int32>(Buttons(motion ? event.motion.state : SDL_GetMouseState(nullptr, nullptr))));
+			if (motion)
+				fHeldButtons = Buttons(event.motion.state);
+			else if (event.type == SDL_MOUSEBUTTONDOWN)
+				fHeldButtons |= Buttons(SDL_BUTTON(event.button.button));
+			else
+				fHeldButtons &= ~Buttons(SDL_BUTTON(event.button.button));
+			message.AddInt32("buttons", static_cast<int32>(fHeldButtons));
 			message.AddInt32("modifiers", static_cast<int32>(Modifiers(SDL_GetModState())));
 			message.AddInt64("when", now);
 			if (event.type == SDL_MOUSEBUTTONDOWN)
