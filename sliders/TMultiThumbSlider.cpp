@@ -5,6 +5,7 @@
 
 #include "draw/ColorUtils.h"
 #include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostRegion.h"
 #include "host/interface/HostScreen.h"
 #include "host/kernel/HostKernel.h"
 
@@ -463,11 +464,17 @@ TMultiThumbSlider::DrawSlider(HostRect update)
 		return;
 	HostRect bar = BarFrame();
 	HostView* view = fOffscreenView;
+	// Only the update area reaches the screen, so only it is painted: a thumb's move repaints a
+	// strip, not the whole slider once for every piece of the area the window redraws.
+	view->PushState();
+	HostRegion area(update & bounds);
+	view->ConstrainClippingRegion(&area);
 	view->SetHighColor(ViewColor());
 	view->FillRect(view->Bounds());
 	DrawBar(view, bar);
 	DrawHashMarks(view, bar, update);
 	DrawThumb(view, bar, update);
+	view->PopState();
 	view->Sync();
 	PushState();
 	SetDrawingMode(HOST_OP_COPY);

@@ -65,7 +65,8 @@ public:
 	float Position() const;
 	float Position(int32 index) const;
 
-	// Paints the whole slider through the offscreen bitmap; `update` selects the thumbs drawn.
+	// Paints the slider through the offscreen bitmap, within `update` (which also selects the
+	// thumbs drawn), and copies it onto the screen in one go.
 	virtual void DrawSlider(HostRect update);
 	virtual void DrawBar(HostView* view, HostRect bar);
 	virtual void DrawHashMarks(HostView* view, HostRect bar, HostRect update);
