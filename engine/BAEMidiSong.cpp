@@ -63,3 +63,8 @@ BAEResult BAEMidiSong::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, vo
 	fPlayer->SetMetaEventCallback(callback, reference);
 	return kBAENoError;
 }
+
+bool BAEMidiSong::GetCurrentMetaEvent(BAEMetaEventPlace* place) const
+{
+	return place != nullptr && fPlayer->CurrentMetaEvent(place);
+}

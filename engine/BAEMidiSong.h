@@ -28,6 +28,14 @@
 class BAEOutputMixer;
 class SongPlayer;
 
+// Where a meta-event stands in its song: its number in song order among all the song's
+// meta-events (0 for the first), its time in microseconds and its track (0 for the first).
+struct BAEMetaEventPlace {
+	int32_t number { -1 };
+	uint32_t microseconds { 0 };
+	int32_t track { -1 };
+};
+
 class BAEMidiSong {
 public:
 	// `name` and `reference` are optional and only kept.
@@ -76,6 +84,12 @@ public:
 	BAEResult SetTimeCallback(BAETimeCallbackPtr callback, void* reference);
 	BAEResult SetDoneCallback(BAEDoneCallbackPtr callback, void* reference);
 	BAEResult SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference);
+
+	// Called inside the meta-event callback, on its thread: the place of the event being
+	// delivered. False, and `place` untouched, on any other thread or outside the callback. The
+	// numbers match those of a pre-scan from 0, so a listener can tell the events a forward seek
+	// passes over from the ones still to come, and place each event in the song's time.
+	bool GetCurrentMetaEvent(BAEMetaEventPlace* place) const;
 
 private:
 	std::shared_ptr<SongPlayer> fPlayer;

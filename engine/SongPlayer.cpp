@@ -294,6 +294,15 @@ void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* re
 	SetCallback(fMetaCallback, fMetaReference, callback, reference);
 }
 
+bool SongPlayer::CurrentMetaEvent(BAEMetaEventPlace* place)
+{
+	std::lock_guard delivery(fDeliveryMutex);
+	if (fMetaThread != std::this_thread::get_id())
+		return false;
+	*place = fMetaPlace;
+	return true;
+}
+
 // ---------------------------------------------------------------- delivery
 
 void SongPlayer::DrainLocked(std::unique_lock<std::mutex>& lock)
@@ -364,10 +373,15 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		if (!callback)
 			continue;	// passed with no one listening: not delivered later
 		BeginCallbackLocked();
+		fMetaThread = std::this_thread::get_id();
+		fMetaPlace = { static_cast<int32_t>(fMetaCursor - 1), Saturate32(event.fTime), event.fTrack };
 		delivery.unlock();
 		const uint8_t* bytes = event.fPayloadLength ? song->PayloadOf(event) : kNoBytes;
 		callback(reference, static_cast<BAEMetaType>(event.fMetaType), const_cast<uint8_t*>(bytes),
 			static_cast<int32_t>(std::min<uint32_t>(event.fPayloadLength, INT32_MAX)));
+		delivery.lock();
+		fMetaThread = std::thread::id();
+		delivery.unlock();
 		EndCallback();
 		delivery.lock();
 	}

@@ -14,6 +14,7 @@
 // Lock order: fApiMutex, then the render lock, then fDeliveryMutex.
 #pragma once
 
+#include "engine/BAEMidiSong.h"
 #include "engine/BAETypes.h"
 #include "engine/MidiChannelState.h"
 #include "engine/MidiSongData.h"
@@ -58,6 +59,8 @@ public:
 	void SetTimeCallback(BAETimeCallbackPtr callback, void* reference);
 	void SetDoneCallback(BAEDoneCallbackPtr callback, void* reference);
 	void SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference);
+	// The meta-event whose callback runs on the calling thread; false when none does.
+	bool CurrentMetaEvent(BAEMetaEventPlace* place);
 	// The owner goes away: stop without a done callback, clear every callback, let go of the
 	// mixer.
 	void Detach();
@@ -151,4 +154,6 @@ private:
 	std::shared_ptr<const MidiSongData> fDeliverySong;	// the song whose meta-events are delivered
 	size_t fMetaCursor { 0 };			// next entry of fMetaIndex to deliver
 	std::vector<std::thread::id> fCallbackThreads;	// threads with a callback in progress
+	std::thread::id fMetaThread;		// the thread running the meta-event callback, if any
+	BAEMetaEventPlace fMetaPlace;		// the event it was given
 };

@@ -84,7 +84,10 @@ LyricView::Karaoke(const char* fragment)
 void
 LyricView::Update()
 {
-	if (fHighlightStart.load(std::memory_order_relaxed) == fShownStart.load(std::memory_order_relaxed))
+	// Both ends count: the first fragment often starts where the empty mark of the song's start
+	// stood (offset 0), and only its end tells them apart.
+	if (fHighlightStart.load(std::memory_order_relaxed) == fShownStart.load(std::memory_order_relaxed)
+		&& fHighlightEnd.load(std::memory_order_relaxed) == fShownEnd.load(std::memory_order_relaxed))
 		return;
 	if (!_LockWindow())
 		return;

@@ -539,10 +539,28 @@ void HostPainter::DrawString(const char* text, int32 length, HostPoint where)
 		return;
 	}
 	const State& state = fStates.back();
+	if (state.font.NeedsShaping(text, length)) {
+		HostShapedText shaped;
+		state.font.Shape(text, length, &shaped);
+		_DrawGlyphs(shaped.glyphs.data(), shaped.glyphs.size(), shaped.advance, where);
+		return;
+	}
+	// Latin-1 text: one glyph of the font's table per byte.
 	const HostGlyphSet& glyphs = state.font.Glyphs();
-	int32 advance = 0;
-	for (int32 i = 0; i < length; i++)
-		advance += glyphs.glyphs[static_cast<uint8>(text[i])].advance;
+	std::vector<HostPlacedGlyph>& placed = fPlaced;
+	placed.clear();
+	int32 pen = 0;
+	for (int32 i = 0; i < length; i++) {
+		const HostGlyph& glyph = glyphs.glyphs[static_cast<uint8>(text[i])];
+		placed.push_back({ &glyph, glyphs.coverage.data() + glyph.offset, pen, 0, i });
+		pen += glyph.advance;
+	}
+	_DrawGlyphs(placed.data(), placed.size(), pen, where);
+}
+
+void HostPainter::_DrawGlyphs(const HostPlacedGlyph* placed, size_t count, int32 advance, HostPoint where)
+{
+	const State& state = fStates.back();
 	HostPoint end(where.x + advance, where.y);
 	if (!IsBound() || (state.mode != HOST_OP_INVERT && IsTransparent(state.high))) {
 		MovePenTo(end);
@@ -553,23 +571,23 @@ void HostPainter::DrawString(const char* text, int32 length, HostPoint where)
 	const uint32 highIndex = eightBit ? _Encode(state.high) : 0;
 	const HostColor high = state.high;
 	const int32 baseline = _Y(where.y);
-	int32 pen = _X(where.x);
+	const int32 start = _X(where.x);
 	const auto& clipRects = _Clip();
-	for (int32 i = 0; i < length; i++) {
-		const HostGlyph& glyph = glyphs.glyphs[static_cast<uint8>(text[i])];
-		const host_clipping_rect box { pen + glyph.left, baseline - glyph.top,
-			pen + glyph.left + glyph.width - 1, baseline - glyph.top + glyph.height - 1 };
-		pen += glyph.advance;
+	for (size_t i = 0; i < count; i++) {
+		const HostGlyph& glyph = *placed[i].glyph;
 		if (glyph.width <= 0 || glyph.height <= 0)
 			continue;
+		const int32 pen = start + placed[i].x;
+		const int32 top = baseline + placed[i].y - glyph.top;
+		const host_clipping_rect box { pen + glyph.left, top, pen + glyph.left + glyph.width - 1,
+			top + glyph.height - 1 };
 		for (const host_clipping_rect& clip : clipRects) {
 			host_clipping_rect area = host_intersect(clip, box);
 			if (!area.IsValid())
 				continue;
 			_Touch(area);
 			for (int32 y = area.top; y <= area.bottom; y++) {
-				const uint8* coverage = glyphs.coverage.data() + glyph.offset
-					+ static_cast<size_t>(y - box.top) * glyph.width;
+				const uint8* coverage = placed[i].coverage + static_cast<size_t>(y - box.top) * glyph.width;
 				uint8* line = fTarget.bits + static_cast<ptrdiff_t>(y) * fTarget.bytesPerRow;
 				for (int32 x = area.left; x <= area.right; x++) {
 					uint32 c = coverage[x - box.left];
