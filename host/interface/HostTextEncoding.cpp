@@ -1,5 +1,6 @@
 #include "host/interface/HostTextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -259,6 +260,27 @@ HostTextEncoding::IsLatin1(uint8 encoding, const char* bytes, int32 length)
 			return false;
 	}
 	return true;
+}
+
+std::string
+HostTextEncoding::ValidUtf8(const char* bytes, size_t length)
+{
+	std::string valid;
+	if (bytes == nullptr)
+		return valid;
+	valid.reserve(length);
+	const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+	for (size_t at = 0; at < length;) {
+		int32 used = 1;
+		const size_t left = std::min<size_t>(length - at, 4);
+		if (DecodeUtf8(data + at, static_cast<int32>(left), &used) == kReplacement
+			&& !(used == 3 && data[at] == 0xEF && data[at + 1] == 0xBF && data[at + 2] == 0xBD))
+			valid += "\xEF\xBF\xBD";
+		else
+			valid.append(bytes + at, static_cast<size_t>(used));
+		at += static_cast<size_t>(used);
+	}
+	return valid;
 }
 
 uint8

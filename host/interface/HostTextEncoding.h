@@ -46,6 +46,10 @@ public:
 	// ISO 8859-1 (so the fonts can draw the text from their 256-glyph tables).
 	static bool IsLatin1(uint8 encoding, const char* bytes, int32 length);
 
+	// The UTF-8 text with each byte that starts no valid character replaced by U+FFFD, for
+	// places that take UTF-8 only (the desktop's window titles).
+	static std::string ValidUtf8(const char* bytes, size_t length);
+
 	// The encoding of the text as uchardet guesses it, among those above; ISO 8859-1 when the
 	// guess is none of them or there is no guess (plain ASCII, Latin text, too little text).
 	static uint8 Detect(const char* bytes, size_t length);
