@@ -24,6 +24,8 @@ enum : uint8 {
 	HOST_GBK = 24,           // Simplified Chinese (code page 936)
 	HOST_BIG5 = 25,          // Traditional Chinese (code page 950)
 	HOST_EUC_KR = 26,        // Korean (code page 949, a superset of EUC-KR)
+	HOST_KOI8_R = 27,        // Cyrillic
+	HOST_IBM866 = 28,        // Cyrillic (DOS)
 };
 
 class HostTextEncoding {
