@@ -315,8 +315,10 @@ TunewellWindow::StartPlaying()
 status_t
 TunewellWindow::SetCurrentPosition(uint32 microseconds)
 {
-	fSong->SetMicrosecondPosition(microseconds);
+	// The lyrics first: the events the seek passes over, which a paused song delivers before
+	// the seek returns, then find their cues shown already.
 	_ShowLyricsAt(microseconds);
+	fSong->SetMicrosecondPosition(microseconds);
 	fLyricView->Update();
 	return 0;
 }

@@ -353,3 +353,115 @@ TEST_F(TunewellLyricsTest, EachSongIsShownInItsOwnEncoding)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TunewellLyricsTest, HugeLyricEventsAreWrappedNotDropped)
+{
+	std::string huge(65536, 'x');
+	huge[1000] = '\r';  // a line break inside it too
+	const std::vector<TextEvent> events { { 0, "Title", 0x01 }, { 100, "/la", 0x05 }, { 200, huge, 0x05 },
+		{ 300, "/end", 0x05 } };
+	TempFile file(MakeSong(events, 1000));
+	ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);
+	ASSERT_TRUE(fWindow->Lock());
+	LyricView* view = fWindow->Lyrics();
+	const std::string text(view->Text());
+	EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 65535);
+	for (int32 line = 0; line < view->CountLines(); line++)
+		EXPECT_LE(view->OffsetAt(line + 1) - view->OffsetAt(line), 255) << "line " << line;
+	fWindow->Unlock();
+
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	for (int i = 0; i < 25; i++)
+		Step();
+	const Mark mark = Shown();
+	EXPECT_EQ(text.substr(static_cast<size_t>(mark.start), 3), "xxx");
+	EXPECT_GE(mark.end - mark.start, 65535);
+}
+
+TEST_F(TunewellLyricsTest, ManyFragmentsAndManySeeksStayCheap)
+{
+	// 100,000 one-byte fragments, a line every 200, a millisecond apart.
+	std::vector<TextEvent> events;
+	for (uint32_t i = 0; i < 100000; i++)
+		events.push_back({ i + 1, (i % 200 == 0 ? "/" : "") + std::string(1, static_cast<char>('a' + i % 26)) });
+	TempFile file(MakeSong(events, 100100));
+	ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);
+	ASSERT_TRUE(fWindow->Lock());
+	const int32 textLength = fWindow->Lyrics()->TextLength();
+	fWindow->Unlock();
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	Step();
+	Seek(100000000);
+	Step();
+	EXPECT_EQ(Shown(), (Mark { textLength - 1, textLength }));
+	Seek(0);
+	EXPECT_EQ(Shown(), (Mark { 0, 0 }));
+
+	// To the very end and to 0 a thousand times, playing and paused.
+	TempFile plain(PlainSong());
+	ASSERT_EQ(fWindow->Loadsong(plain.Path()), 0);
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	const uint32 length = fWindow->Song()->GetMicrosecondLength();
+	ASSERT_TRUE(fWindow->Lock());
+	const Mark last { fWindow->Lyrics()->TextLength() - 3, fWindow->Lyrics()->TextLength() };  // "kle"
+	fWindow->Unlock();
+	for (int i = 0; i < 1000; i++) {
+		if (i == 500) {
+			ASSERT_EQ(fWindow->Song()->Pause(), kBAENoError);
+		}
+		Seek(length);
+		EXPECT_EQ(Shown(), last);
+		Seek(0);
+		EXPECT_EQ(Shown(), (Mark { 0, 0 }));
+		if (i < 500)
+			Step();
+	}
+}
+
+TEST_F(TunewellLyricsTest, TextInNoEncodingOrInSeveralShowsAndPlays)
+{
+	const std::vector<std::string> invalid { "/\xff\xfe\x80\x81", "\xfd\xfc", "/\x80\xff\xff", "\xfe", "/\x81", "/\xff\xff",
+		"/\xa0\xff", "/\xfe" };
+	// Shift-JIS, UTF-8, TIS-620 and Latin-1 lines in one song.
+	const std::vector<std::string> mixed { "/\x82\xa0\x82\xa2\x82\xa4", "/\xc3\xa9t\xc3\xa9", "/\xca\xc7\xd1\xca\xb4\xd5",
+		"/caf\xe9", "/\x82\xa0", "/na\xefve", "/\xe2\x82" };
+	for (const auto& texts : { invalid, mixed }) {
+		std::vector<TextEvent> events;
+		uint32_t time = 100;
+		for (const std::string& text : texts)
+			events.push_back({ time += 100, text });
+		TempFile file(MakeSong(events, time + 500));
+		ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);
+		ASSERT_TRUE(fWindow->Lock());
+		EXPECT_TRUE(HostTextEncoding::IsKnown(fWindow->Lyrics()->Encoding()));
+		fWindow->Lyrics()->Invalidate();
+		fWindow->UpdateIfNeeded();
+		fWindow->Unlock();
+		std::vector<Mark> marks;
+		fWindow->Lyrics()->SetUpdateListener([&marks](int32 start, int32 end) { marks.push_back({ start, end }); });
+		StraightPlay();
+		fWindow->Lyrics()->SetUpdateListener(nullptr);
+		EXPECT_EQ(marks.size(), texts.size() + 1);
+	}
+}
+
+TEST_F(TunewellLyricsTest, AWordsTrackOfOneSlashIsStillTheWordsTrack)
+{
+	const std::vector<std::vector<TextEvent>> tracks {
+		{ { 0, "Title" } },
+		{ { 50, "/x" } },
+		{ { 100, "/one" }, { 200, "/two" }, { 300, "/three" }, { 400, "/four" }, { 500, "/five" } },
+	};
+	TempFile file(MakeTracks(tracks, 1000));
+	ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(std::string(fWindow->Lyrics()->Text()), "\nNo Lyric");
+	fWindow->Unlock();
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	StraightPlay();
+	EXPECT_EQ(Shown(), (Mark { 0, 0 }));
+}
+
+}  // namespace
