@@ -35,6 +35,7 @@
 #include "host/app/HostApplication.h"
 #include "host/kernel/HostKernel.h"
 #include "host/app/HostMessenger.h"
+#include "host/app/HostQuitSignals.h"
 #include "host/display/HostSdlDisplay.h"
 #include "host/interface/HostTextEncoding.h"
 #include "lyrics/LyricView.h"
@@ -202,9 +203,11 @@ bool WaitWhilePlaying(TunewellWindow* window, const HostMessenger& messenger)
 	}
 }
 
-// With a display: the window on the desktop until the song ends or the window is closed.
-void PlayOnDesktop(TunewellWindow* window, HostApplication* application)
+// With a display: the window on the desktop until the song ends, the window is closed or a
+// signal asks the application to quit.
+void PlayOnDesktop(TunewellWindow* window, HostApplication* application, HostQuitSignals* signals)
 {
+	signals->SetTarget(HostMessenger(application));
 	int32 lastLine = -1;
 	FollowInTerminal(window->Lyrics(), &lastLine);
 	window->Show();
@@ -222,19 +225,30 @@ void PlayOnDesktop(TunewellWindow* window, HostApplication* application)
 	watcher.join();
 }
 
-void PlayInTerminal(TunewellWindow* window)
+// Until the song ends, or a signal quits the window; false when the window is gone.
+bool PlayInTerminal(TunewellWindow* window, HostQuitSignals* signals)
 {
 	int32 lastLine = -1;
+	HostMessenger messenger(window);
 	FollowInTerminal(window->Lyrics(), &lastLine);
-	if (window->StartPlaying() == 0)
-		WaitWhilePlaying(window, HostMessenger(window));
+	// Its loop (on the headless display) is what takes a signal's quit request.
+	window->Show();
+	signals->SetTarget(messenger);
+	if (window->StartPlaying() == 0 && !WaitWhilePlaying(window, messenger))
+		return false;
+	if (!messenger.LockTarget())
+		return false;
 	window->Lyrics()->SetUpdateListener(nullptr);
+	window->Unlock();
+	return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+	// Before any thread starts: Ctrl+C and kill then quit the window instead of going unseen.
+	HostQuitSignals signals;
 	Options options;
 	if (!ParseOptions(argc, argv, &options))
 		return Usage();
@@ -262,10 +276,11 @@ int main(int argc, char** argv)
 	}
 	if (mode == Mode::kPlay) {
 		if (application != nullptr) {
-			PlayOnDesktop(window, application.get());  // the application quits the window
+			PlayOnDesktop(window, application.get(), &signals);  // the application quits the window
 			return 0;
 		}
-		PlayInTerminal(window);
+		if (!PlayInTerminal(window, &signals))
+			return 0;
 	} else if (mode == Mode::kEncoding) {
 		if (window->Lock()) {
 			const char* name = HostTextEncoding::Name(window->Lyrics()->Encoding());
