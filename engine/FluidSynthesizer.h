@@ -54,7 +54,8 @@ public:
 	// Makes a channel a drum part (its programs then come from the drum bank) or a melodic one
 	// (bank `melodicBank`). A program change should follow.
 	void SetDrumChannel(int channel, bool drums, int melodicBank = 0);
-	// Release every sounding note (they fade as their envelopes say).
+	// Lifts the sustain and sostenuto pedals and releases every sounding note (they fade as their
+	// envelopes say).
 	void ReleaseAll();
 	// Cut every sound at once (seeking).
 	void SilenceAll();
