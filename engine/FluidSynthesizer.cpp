@@ -189,4 +189,5 @@ int FluidSynthesizer::ActiveVoices() const { return fSynth ? fluid_synth_get_act
 void FluidSynthesizer::Render(float* left, float* right, int frames)
 {
 	fluid_synth_write_float(fSynth, frames, left, 0, 1, right, 0, 1);
+	fRendered += static_cast<uint64_t>(frames);
 }

@@ -77,6 +77,11 @@ public:
 
 	// Renders `frames` frames, adding nothing: overwrites left and right.
 	void Render(float* left, float* right, int frames);
+	// The synthesizer renders in blocks of kBlockFrames and hands them out as asked: frames to
+	// ask for, at least `frames`, after which no part of a block rendered is left over (and a
+	// sound silenced then is not heard any more).
+	static constexpr int kBlockFrames { 64 };
+	int FramesToBlockEnd(int frames) const { return frames + static_cast<int>((kBlockFrames - (fRendered + frames) % kBlockFrames) % kBlockFrames); }
 
 private:
 	void* fSettingsHandle { nullptr };
@@ -84,4 +89,5 @@ private:
 	SynthSettings fSettings;
 	std::string fBankPath;
 	int fBankId { -1 };
+	uint64_t fRendered { 0 };	// frames rendered so far
 };

@@ -387,6 +387,10 @@ void MixerCore::RenderSynth(float* left, float* right, int frames)
 	int done = 0;
 	while (done < frames) {
 		int chunk = frames - done;
+		if (fFadeRequested) {
+			fFadeRequested = false;
+			FadeOutLocked(*fSynth, kStopFadeMicroseconds);
+		}
 		const bool sounding = song && song->IsSounding();
 		if (sounding)
 			chunk = song->DispatchDue(*fSynth, chunk);
@@ -398,10 +402,15 @@ void MixerCore::RenderSynth(float* left, float* right, int frames)
 	}
 }
 
-void MixerCore::FadeOutLocked(FluidSynthesizer& synth)
+void MixerCore::FadeOutLocked(FluidSynthesizer& synth, int microseconds)
 {
+	if (synth.ActiveVoices() == 0) {
+		synth.SilenceAll();
+		return;	// nothing to fade (what fades already goes on)
+	}
 	const double rate = synth.SampleRate();
-	const int frames = std::clamp(static_cast<int>(rate * kFadeMicroseconds / 1000000), 1, kMaxFadeFrames);
+	// Up to the end of the synthesizer's block: nothing of the old sound is left in it after.
+	const int frames = std::min(synth.FramesToBlockEnd(static_cast<int>(rate * microseconds / 1000000)), kMaxFadeFrames);
 	float* left = fFadeScratch.data();
 	float* right = left + kMaxFadeFrames;
 	synth.Render(left, right, frames);

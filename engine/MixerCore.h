@@ -44,7 +44,9 @@ public:
 	static constexpr int kChunkFrames { 1024 };
 	static constexpr std::chrono::milliseconds kNotifyPeriod { 10 };
 	static constexpr int kFadeMicroseconds { 6000 };
-	static constexpr int kMaxFadeFrames { 512 };
+	// Pause and Stop: released notes (and their pedals) are heard this long, falling to nothing.
+	static constexpr int kStopFadeMicroseconds { 30000 };
+	static constexpr int kMaxFadeFrames { 2048 };
 
 	MixerCore();
 	~MixerCore();
@@ -84,9 +86,12 @@ public:
 	void SetLatency(uint64_t microseconds) { fLatency.store(microseconds); }
 	void WakeNotifier();
 
-	// Under the render lock, on the render path: renders what `synth` plays a few milliseconds
+	// Under the render lock, on the render path: renders what `synth` plays `microseconds`
 	// further, fading, to be mixed into the output that follows; then silences it.
-	void FadeOutLocked(FluidSynthesizer& synth);
+	void FadeOutLocked(FluidSynthesizer& synth, int microseconds = kFadeMicroseconds);
+	// Under the render lock: the next block fades out what sounds now over
+	// kStopFadeMicroseconds (a pause or stop), on the render path.
+	void RequestFadeOutLocked() { fFadeRequested = true; }
 
 	// --- audio thread ---
 	// Fills `frames` interleaved stereo float frames at the output rate.
@@ -152,7 +157,8 @@ private:
 	int fFadeLength { 0 };
 	double fFadeRate { 44100 };
 	double fFadeCursor { 0 };
-	bool fHoldSongs { false };	// a bank loads: songs wait, the old synthesizer still sounds
+	bool fHoldSongs { false };
+	bool fFadeRequested { false };	// a bank loads: songs wait, the old synthesizer still sounds
 	std::vector<float> fOfflineBuffer;	// offline: caller's thread only
 	uint32_t fOfflinePhase { 0 };			// offline: frames rendered since the last tick
 

@@ -179,8 +179,11 @@ std::shared_ptr<SongPlayer::CallbackToken> SongPlayer::StopLocked(bool release)
 	fArmed = false;
 	{
 		std::lock_guard render(fCore->RenderMutex());
-		if (release && fCore->IsActiveLocked(this) && fCore->Synth())
-			fCore->Synth()->ReleaseAll();	// notes fade out as their envelopes say
+		if (release && fCore->IsActiveLocked(this) && fCore->Synth()) {
+			// Notes go into their release, and are gone a few tens of milliseconds later.
+			fCore->Synth()->ReleaseAll();
+			fCore->RequestFadeOutLocked();
+		}
 		fCore->ClearActiveLocked(this);
 		fEnding = false;
 		fEndHeard = false;
@@ -255,8 +258,10 @@ BAEResult SongPlayer::Pause()
 			std::lock_guard render(fCore->RenderMutex());
 			fPausedRender = true;
 			fArmedRender = false;	// an armed start becomes a paused one: nothing has sounded
-			if (fCore->IsActiveLocked(this) && fCore->Synth())
+			if (fCore->IsActiveLocked(this) && fCore->Synth()) {
 				fCore->Synth()->ReleaseAll();
+				fCore->RequestFadeOutLocked();
+			}
 			fStoppedPosition = Saturate32(std::min<uint64_t>(SongTimeNow(), fSong->fLength));
 		}
 		{
@@ -551,8 +556,10 @@ void SongPlayer::Tick(bool timeCallback)
 	if (ended) {
 		std::shared_ptr<CallbackToken> done;
 		{
+			// The last notes were released (their pedals lifted) when the last event went out:
+			// their releases ring on as the music has them.
 			std::lock_guard api(fApiMutex);
-			done = StopLocked(true);
+			done = StopLocked(false);
 		}
 		if (done)
 			CallDone(std::move(done));
