@@ -519,9 +519,16 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 		return kBAENotReady;
 	WaitForBank();
 	const uint32_t rate = fOutputRate;
-	const uint32_t tickFrames = std::max<uint32_t>(1, rate / 100);	// 10 ms of song time
+	// Ticks every 10 ms of song time: tick n at frame ceil(n × rate / 100), so 22.05 kHz does
+	// not drift by its half frame per tick.
+	const uint32_t tickFrames = (rate + 99) / 100;
 	if (fOfflineBuffer.size() < static_cast<size_t>(tickFrames) * 2)
 		fOfflineBuffer.resize(static_cast<size_t>(tickFrames) * 2);
+	if (fOfflineRate != rate) {
+		fOfflineRate = rate;
+		fOfflineFrames = 0;
+		fOfflineTicks = 0;
+	}
 	uint32_t done = 0;
 	std::shared_ptr<SongPlayer> song;
 	{
@@ -531,7 +538,8 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 	if (song)
 		song->CommitStart();	// nothing is left to follow a start once its caller renders
 	while (done < frames) {
-		uint32_t count = std::min(frames - done, tickFrames - fOfflinePhase);
+		const uint64_t tickAt = ((fOfflineTicks + 1) * rate + 99) / 100;
+		uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, tickAt - fOfflineFrames));
 		// Each meta-event goes out at its own time: stop the block where the next is heard.
 		const uint64_t next = song ? song->NextMetaTime() : UINT64_MAX;
 		const uint64_t heard = song ? song->HeardTime() : 0;
@@ -557,10 +565,10 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 			}
 		}
 		done += count;
-		fOfflinePhase += count;
-		const bool tick = fOfflinePhase >= tickFrames;
+		fOfflineFrames += count;
+		const bool tick = fOfflineFrames >= tickAt;
 		if (tick)
-			fOfflinePhase = 0;
+			++fOfflineTicks;
 		if (tick || metaDue) {
 			{
 				std::lock_guard notifier(fNotifierMutex);

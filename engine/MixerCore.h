@@ -160,7 +160,9 @@ private:
 	bool fHoldSongs { false };
 	bool fFadeRequested { false };	// a bank loads: songs wait, the old synthesizer still sounds
 	std::vector<float> fOfflineBuffer;	// offline: caller's thread only
-	uint32_t fOfflinePhase { 0 };			// offline: frames rendered since the last tick
+	uint32_t fOfflineRate { 0 };			// offline: the rate the two counts below are at
+	uint64_t fOfflineFrames { 0 };			// offline: frames rendered
+	uint64_t fOfflineTicks { 0 };			// offline: ticks made
 
 	std::mutex fNotifierMutex;
 	std::condition_variable fNotifierWake;
