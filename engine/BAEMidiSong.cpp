@@ -46,6 +46,8 @@ BAEResult BAEMidiSong::SetMicrosecondPosition(uint32_t microseconds) { return fP
 int32_t BAEMidiSong::SongVolume() const { return fPlayer->Volume(); }
 BAEResult BAEMidiSong::SetSongVolume(int32_t volume) { return fPlayer->SetVolume(volume); }
 
+bool BAEMidiSong::IsCallbackCancelled() { return SongPlayer::IsCallbackCancelled(); }
+
 BAEResult BAEMidiSong::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
 {
 	fPlayer->SetTimeCallback(callback, reference);
