@@ -16,6 +16,7 @@
 
 #include "engine/BAETypes.h"
 #include "engine/MidiChannelState.h"
+#include "engine/MidiChaseIndex.h"
 #include "engine/MidiSongData.h"
 
 #include <atomic>
@@ -88,6 +89,8 @@ private:
 	// Sets the sequencer to `time`: cursor, clock and channel state; sends the state when
 	// this song owns the synthesizer. Under the render lock.
 	void PlaceAt(uint64_t time, FluidSynthesizer* synth);
+	// The same with the state chased beforehand (outside the render lock, under the API lock).
+	void PlaceChased(uint64_t time, const MidiChannelState& state, size_t cursor, FluidSynthesizer* synth);
 	// Hands the synthesizer the channel state built up so far, from power-on channels.
 	void SendState(FluidSynthesizer& synth);
 	void DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth);
@@ -117,6 +120,7 @@ private:
 
 	mutable std::mutex fApiMutex;
 	std::shared_ptr<const MidiSongData> fSong;		// under fApiMutex and the render lock
+	std::shared_ptr<const MidiChaseIndex> fChase;	// fSong's; the same locks
 	std::vector<uint32_t> fMetaIndex;				// indices of meta-events, in song order
 	std::atomic<bool> fStarted { false };
 	std::atomic<bool> fPaused { false };
