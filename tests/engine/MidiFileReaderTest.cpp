@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -736,6 +738,45 @@ TEST(MidiFileReaderTestFiles, FormatsTimesAndLengths)
     EXPECT_EQ(lyrics,
         "@TMary Was A Little Lame\\Mary was a little lame,/Little lame,/Little lame,/"
         "Mary was a little lame,/A little lame was she!");
+}
+
+}
+
+namespace {
+
+// A file of `size` bytes (sparse: nothing is written past the head) in the temporary folder.
+std::string SparseFile(const char* name, const Bytes& head, uint64_t size)
+{
+    std::string path { (std::filesystem::temp_directory_path()
+        / (std::string { "tunewell-reader-" } + std::to_string(::getpid()) + "-" + name)).string() };
+    FILE* file { std::fopen(path.c_str(), "wb") };
+    std::fwrite(head.data(), 1, head.size(), file);
+    std::fclose(file);
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
+TEST(MidiFileReaderLimits, LargeOrForeignFilesRefusedBeforeBeingRead)
+{
+    Bytes song { Cat({ Header(0, 1, 96), Track({ 0x00, 0x90, 0x3C, 0x64 }) }) };
+    std::string tooLarge { SparseFile("large.mid", song, MidiFileReader::kMaxFileSize + 1) };
+    MidiReadResult refused { MidiFileReader::ReadFile(tooLarge) };
+    EXPECT_TRUE(refused.fTooLarge);
+    EXPECT_EQ(refused.fOutcome, MidiReadOutcome::Invalid);
+    EXPECT_NE(refused.fReason.find("larger than 64 MB"), std::string::npos) << refused.fReason;
+
+    // At the limit the song reads (the zeros after its track are ignored).
+    std::string atLimit { SparseFile("limit.mid", song, MidiFileReader::kMaxFileSize) };
+    MidiReadResult read { MidiFileReader::ReadFile(atLimit) };
+    EXPECT_FALSE(read.fTooLarge);
+    EXPECT_TRUE(read.IsPlayable()) << read.fReason;
+
+    std::string foreign { SparseFile("foreign.mid", Tag("JUNK"), 32 << 20) };
+    MidiReadResult notMidi { MidiFileReader::ReadFile(foreign) };
+    EXPECT_EQ(notMidi.fOutcome, MidiReadOutcome::Invalid);
+    EXPECT_NE(notMidi.fReason.find("not a MIDI file"), std::string::npos) << notMidi.fReason;
+    for (const std::string& path : { tooLarge, atLimit, foreign })
+        std::filesystem::remove(path);
 }
 
 }
