@@ -38,6 +38,7 @@
 #include "engine/BAEMidiSong.h"
 #include "engine/BAETypes.h"
 #include "engine/MidiChannelState.h"
+#include "engine/MidiChaseIndex.h"
 #include "engine/MidiSongData.h"
 #include "engine/ThreadWatch.h"
 
@@ -144,6 +145,8 @@ private:
 	// Sets the sequencer to `time`: cursor, clock and channel state; the synthesizer is sent the
 	// state at the next block this song sounds. Under the render lock.
 	void PlaceAt(uint64_t time);
+	// The same with the state chased beforehand (outside the render lock, under the API lock).
+	void PlaceChased(uint64_t time, const MidiChannelState& state, size_t cursor);
 	// Hands the synthesizer the channel state built up so far, from power-on channels.
 	void SendState(FluidSynthesizer& synth);
 	void DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth);
@@ -184,6 +187,7 @@ private:
 
 	mutable std::mutex fApiMutex;
 	std::shared_ptr<const MidiSongData> fSong;		// under fApiMutex and the render lock
+	std::shared_ptr<const MidiChaseIndex> fChase;	// fSong's; the same locks
 	std::vector<uint32_t> fMetaIndex;				// indices of meta-events, in song order
 	std::atomic<bool> fStarted { false };
 	std::atomic<bool> fPaused { false };
