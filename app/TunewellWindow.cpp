@@ -20,6 +20,7 @@
 #include "sliders/TVolumeSlider.h"
 #include "transport/PlayPauseButton.h"
 #include "transport/TransportButton.h"
+#include "transport/TransportButtonBitmaps.h"
 
 namespace {
 
@@ -31,9 +32,6 @@ constexpr float kButtonHeight = 21;
 
 constexpr HostColor kNoLyricColor { 200, 200, 200, 0 };
 constexpr const char* kNoLyricText = "\nNo Lyric";
-
-// Longest lyric line collected, in bytes; the buffer holds it and its terminator.
-constexpr size_t kMaxLyricLine = 254;
 
 // How long a callback waits for the window's lock before it looks again whether the window is
 // busy replacing the song (microseconds).
@@ -126,17 +124,22 @@ TunewellWindow::_BuildViews()
 		x += width + 3;
 		return frame;
 	};
-	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward", nullptr, nullptr,
-		nullptr, nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
+	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward",
+		kSkipBackBitmapBits, kPressedSkippingSkipBackBitmapBits, kDisabledSkipBackBitmapBits,
+		nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", nullptr, nullptr,
-		nullptr, NewMessage('stop'), nullptr, nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
-	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", nullptr, nullptr,
-		nullptr, nullptr, nullptr, nullptr, nullptr, NewMessage('play'), HOST_SPACE, 0,
+	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", kStopButtonBitmapBits,
+		kPressedStopButtonBitmapBits, kDisabledStopButtonBitmapBits, NewMessage('stop'), nullptr,
+		nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
+	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", kPlayButtonBitmapBits,
+		kPressedPlayButtonBitmapBits, kDisabledPlayButtonBitmapBits, kPlayingPlayButtonBitmapBits,
+		kPressedPlayingPlayButtonBitmapBits, kPausedPlayButtonBitmapBits,
+		kPressedPausedPlayButtonBitmapBits, NewMessage('play'), HOST_SPACE, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward", nullptr,
-		nullptr, nullptr, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000, HOST_RIGHT_ARROW,
-		0, HOST_FOLLOW_LEFT_TOP);
+	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward",
+		kSkipForwardBitmapBits, kPressedSkippingSkipForwardBitmapBits,
+		kDisabledSkipForwardBitmapBits, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000,
+		HOST_RIGHT_ARROW, 0, HOST_FOLLOW_LEFT_TOP);
 	fControls->AddChild(fBackButton);
 	fControls->AddChild(fStopButton);
 	fControls->AddChild(fPlayButton);
@@ -245,6 +248,8 @@ TunewellWindow::Loadsong(const char* path)
 
 	fLyricView->Reset();
 	fLyricLine[0] = '\0';
+	fLyricCollector.Clear();
+	fCueCursor = 0;
 
 	// Pre-scan: seeking the started, paused song to its end passes every meta-event to the
 	// collector before the seek returns; with the time and done callbacks cleared none of it
@@ -256,6 +261,9 @@ TunewellWindow::Loadsong(const char* path)
 	fSong->Pause();
 	fSong->SetMicrosecondPosition(fSong->GetMicrosecondLength());
 	fSong->Stop(false);
+	// The lines, once the whole song is known: which track holds the words, whether lyric
+	// events do better, the song's encoding.
+	fLyricCollector.Build(fLyricView, fLyricLine);
 
 	fSong->SetTimeCallback(_PlayingTimeCbf, this);
 	fSong->SetDoneCallback(_PlayingFinishedCbf, this);
@@ -318,9 +326,23 @@ TunewellWindow::StartPlaying()
 status_t
 TunewellWindow::SetCurrentPosition(uint32 microseconds)
 {
+	// The lyrics first: the events the seek passes over, which a paused song delivers before
+	// the seek returns, then find their cues shown already.
+	_ShowLyricsAt(microseconds);
 	fSong->SetMicrosecondPosition(microseconds);
 	fLyricView->Update();
 	return 0;
+}
+
+void
+TunewellWindow::_ShowLyricsAt(uint32 time)
+{
+	// The events up to the time are shown at once, as one change of the screen; the engine's
+	// own delivery of those a forward seek passes over (and of one at the time itself) then
+	// finds them shown.
+	const int32 count = fLyricCollector.CuesThrough(time);
+	fLyricView->ShowCue(count);
+	fCueCursor = count;
 }
 
 bool
@@ -378,42 +400,50 @@ TunewellWindow::PlayingFinishedCbf()
 void
 TunewellWindow::MetaEventParseCbf(BAEMetaType type, const char* text, int32 length)
 {
-	if (type != kBAEMetaText || text == nullptr || length <= 0)
+	if ((type != kBAEMetaText && type != kBAEMetaLyric) || text == nullptr)
 		return;
-	if (text[0] == '\\' || text[0] == '/') {
-		// Header lines (those holding "@") never reach the view.
-		if (std::strchr(fLyricLine, '@') == nullptr) {
-			fLyricView->Insert(fLyricLine);
-			fLyricView->Insert("\n");
-			if (text[0] == '\\')
-				fLyricView->Insert("\n");
-		}
-		fLyricLine[0] = '\0';
-		text++;
-		length--;
-	}
-	size_t held = std::strlen(fLyricLine);
-	if (held + static_cast<size_t>(length) > kMaxLyricLine)
+	BAEMetaEventPlace place;
+	if (!fSong->GetCurrentMetaEvent(&place))
 		return;
-	std::memcpy(fLyricLine + held, text, static_cast<size_t>(length));
-	fLyricLine[held + static_cast<size_t>(length)] = '\0';
+	fLyricCollector.Add(static_cast<uint8>(type), text, length, place.number, place.microseconds, place.track);
 }
 
 void
 TunewellWindow::MetaEventCbf(BAEMetaType type, const char* text, int32 length)
 {
-	if (type != kBAEMetaText || text == nullptr)
+	if ((type != kBAEMetaText && type != kBAEMetaLyric) || text == nullptr)
 		return;
 	// A fragment of the song being replaced would be searched for in the next song's text: one
 	// still waiting for the lock when the replacement begins gives up, as the other callbacks do.
 	if (!_LockForCallback())
 		return;
-	// Longer texts are cut at 255 bytes: no fragment of a line that long was collected anyway.
-	char fragment[256];
-	size_t count = static_cast<size_t>(std::clamp<int32>(length, 0, 255));
-	std::memcpy(fragment, text, count);
-	fragment[count] = '\0';
-	fLyricView->Karaoke(fragment);
+	BAEMetaEventPlace place;
+	int32 cue = -1;
+	if (fSong->GetCurrentMetaEvent(&place)) {
+		// Events the view does not follow, events a seek passed over (their cues are shown
+		// already) and events delivered before a backward seek (later than the song is now)
+		// leave the mark alone.
+		cue = fLyricCollector.CueFor(place.number);
+		if (cue < fCueCursor || place.microseconds > fSong->GetMicrosecondPosition()) {
+			Unlock();
+			return;
+		}
+	} else if (type != kBAEMetaText) {
+		Unlock();
+		return;
+	}
+	if (cue < 0 || (cue == fCueCursor && !fLyricCollector.UsesLyricEvents())) {
+		// Longer texts are cut at 255 bytes: no fragment of a line that long was collected.
+		char fragment[256];
+		size_t count = static_cast<size_t>(std::clamp<int32>(length, 0, 255));
+		std::memcpy(fragment, text, count);
+		fragment[count] = '\0';
+		fLyricView->Karaoke(fragment);
+	} else {
+		fLyricView->ShowCue(cue + 1);
+	}
+	if (cue >= 0)
+		fCueCursor = cue + 1;
 	if (!fSong->IsPaused())
 		fLyricView->Update();
 	Unlock();

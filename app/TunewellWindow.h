@@ -27,6 +27,7 @@
 #include "host/app/HostMessenger.h"
 #include "host/storage/HostPath.h"
 #include "host/interface/HostWindow.h"
+#include "lyrics/LyricCollector.h"
 
 class HostBox;
 class HostScrollView;
@@ -113,6 +114,8 @@ private:
 	// stopped, unloaded or replaced by the thread that holds the lock.
 	bool _LockForCallback();
 	void _MarkReverb(int32 index);
+	// The lyric view's mark where a straight play from the top has it at `time`.
+	void _ShowLyricsAt(uint32 time);
 	// Time of a slider value (thousandths of the song length), the inverse of _ValueFor.
 	uint32 _TimeFor(int32 value) const;
 	// Thumb 0 to fPosition.
@@ -156,6 +159,10 @@ private:
 	std::atomic<uint32> fPosition { 0 };
 	char fLyricLine[256] {};
 	LyricView* fLyricView { nullptr };
+	// The pre-scan's text and lyric events, and which of the view's cues the live callback
+	// has shown: the next one due is fCueCursor (window's lock).
+	LyricCollector fLyricCollector;
+	int32 fCueCursor { 0 };
 
 	HostBox* fBox { nullptr };
 	HostView* fControls { nullptr };
