@@ -16,6 +16,7 @@
 #include "host/app/HostLooper.h"
 #include "host/app/HostRoster.h"
 #include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostMenuBar.h"
 #include "host/interface/HostMenu.h"
 #include "host/interface/HostMenuBar.h"
 #include "host/interface/HostMenuField.h"
@@ -355,6 +356,36 @@ TEST_F(TunewellLayoutTest, TheNeighbourStepsNeedAFileManagerWindow)
 	fWindow->MenusBeginning();
 	EXPECT_FALSE(FileMenu()->ItemAt(1)->IsEnabled());
 	EXPECT_FALSE(FileMenu()->ItemAt(2)->IsEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+HostMessage MouseAt(uint32 what, HostPoint where, uint32 buttons)
+{
+	HostMessage mouse(what);
+	mouse.AddPoint("where", where);
+	mouse.AddInt32("buttons", static_cast<int32>(buttons));
+	mouse.AddInt32("modifiers", 0);
+	mouse.AddInt64("when", system_time());
+	mouse.AddInt32("clicks", 1);
+	return mouse;
+}
+
+TEST_F(TunewellLayoutTest, AClickOnFileOpensTheMenu)
+{
+	HostMenuBar* bar = fWindow->KeyMenuBar();
+	// Where "File" is drawn, at the bar's left end.
+	HostPoint where(12, bar->Frame().Height() / 2);
+	fWindow->Unlock();
+	ASSERT_EQ(fWindow->PostInput(MouseAt(HOST_MOUSE_MOVED, where, 0)), HOST_OK);
+	ASSERT_EQ(fWindow->PostInput(MouseAt(HOST_MOUSE_DOWN, where, HOST_PRIMARY_MOUSE_BUTTON)), HOST_OK);
+	ASSERT_EQ(fWindow->PostInput(MouseAt(HOST_MOUSE_UP, where, 0)), HOST_OK);
+	ASSERT_EQ(fWindow->PostAndWait(HostMessage('sync')), HOST_OK);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_TRUE(bar->IsTracking());
+	EXPECT_TRUE(FileMenu()->IsOpen());
 }
 
 }  // namespace
