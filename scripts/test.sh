@@ -28,7 +28,9 @@ sanitized() { # sanitizer label
   # the sanitizer pass would be skipped silently.
   if cmake --build "$dir" --target help | grep "tests_$2" >/dev/null; then
     cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    # fluidsynth loads samples on OpenMP worker threads, whose libgomp joins ThreadSanitizer
+    # cannot see: one thread there loses nothing of ours and reports no false races.
+    OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp" \
       run_ctest "$dir" -L "$2" || status=1
