@@ -214,6 +214,36 @@ TEST_F(TunewellRealTimeTest, WindowClosedWhileTheSongPlays)
 	}
 }
 
+// Tells, when it is destroyed, whether its mixer was still open then.
+class WitnessSong : public BAEMidiSong {
+public:
+	WitnessSong(BAEOutputMixer* mixer, std::atomic<int>* mixerOpen)
+		: BAEMidiSong(mixer), fMixer(mixer), fMixerOpen(mixerOpen) {}
+	~WitnessSong() override { fMixerOpen->store(fMixer->IsOpen() ? 1 : 0); }
+
+private:
+	BAEOutputMixer* fMixer;
+	std::atomic<int>* fMixerOpen;
+};
+
+TEST_F(TunewellRealTimeTest, ClosingWhilePlayingEndsTheSongBeforeTheMixer)
+{
+	TempFile file(CountingSong());
+	std::atomic<int> mixerOpen { -1 };
+	auto* window = new TunewellWindow();
+	window->Show();
+	TunewellWindowTestAccess access(window);
+	ASSERT_TRUE(window->Lock());
+	access.ReplaceSong(std::make_unique<WitnessSong>(window->Mixer(), &mixerOpen));
+	window->Unlock();
+	ASSERT_EQ(window->Loadsong(file.Path()), 0);
+	ASSERT_EQ(window->StartPlaying(), 0);
+	snooze(150000);
+	ASSERT_TRUE(window->Song()->IsPlaying());
+	window->Quit();  // returns once the window is gone
+	EXPECT_EQ(mixerOpen.load(), 1);
+}
+
 TEST_F(TunewellRealTimeTest, LoadingAgainWhileCallbacksRun)
 {
 	TempFile file(CountingSong());
