@@ -471,11 +471,6 @@ bool HostMenuTracker::Filter(HostMessage* message)
 			return true;
 		case HOST_KEY_UP:
 			return fBar != nullptr || relayed;
-		case HOST_WINDOW_ACTIVATED:
-			// Another window came forward: the menus close (the window still hears it).
-			if (!relayed && !message->GetBool("active", true))
-				CloseAll();
-			return relayed;
 		default:
 			return relayed;
 	}
