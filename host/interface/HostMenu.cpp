@@ -424,6 +424,7 @@ void HostMenu::LayOut()
 
 void HostMenu::GetPreferredSize(float* width, float* height)
 {
+	ShownLock lock(this);
 	LayOut();
 	if (width != nullptr)
 		*width = fPreferredWidth - 1;
@@ -433,6 +434,7 @@ void HostMenu::GetPreferredSize(float* width, float* height)
 
 int32 HostMenu::ItemIndexAt(HostPoint where)
 {
+	ShownLock lock(this);
 	LayOut();
 	if (!IsBar()) {
 		// Items are in order from the top: halve the search.

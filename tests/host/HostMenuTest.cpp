@@ -313,6 +313,15 @@ TEST_F(MenuTest, HoveringAnItemOpensItsSubmenuWhoseItemSendsToItsTarget)
 	EXPECT_EQ(got.load(), 1);
 }
 
+TEST_F(MenuTest, AnItemWithASubmenuAndAMessageOfItsOwnIsChosenByAClick)
+{
+	Click(window, TitleOf(0));
+	ClickOnScreen(file, ItemOnScreen(file, 0));
+	EXPECT_EQ(Shown(file), nullptr);
+	EXPECT_EQ(Shown(openMenu), nullptr);
+	EXPECT_EQ(window->Log(), std::vector<std::string>({ "begin", "ended", "OPEN" }));
+}
+
 TEST_F(MenuTest, MenusBeginningRebuildsASubmenuBeforeItShows)
 {
 	int generation = 0;
