@@ -10,6 +10,7 @@
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/kernel/HostKernel.h"
 #include "host/interface/HostScreen.h"
+#include "host/interface/HostTextEncoding.h"
 #include "host/interface/HostWindow.h"
 
 namespace {
@@ -316,8 +317,10 @@ void HostSdlDisplay::_ApplyState(Record& record)
 		record.damage.Set(HostRect(0, 0, record.width - 1, record.height - 1));
 	}
 	SDL_Window* native = record.native;
-	if (std::strcmp(SDL_GetWindowTitle(native), state.title.c_str()) != 0)
-		SDL_SetWindowTitle(native, state.title.c_str());
+	// Titles are UTF-8; a file name's invalid bytes show as U+FFFD rather than vanish.
+	const std::string title = HostTextEncoding::ValidUtf8(state.title.data(), state.title.size());
+	if (std::strcmp(SDL_GetWindowTitle(native), title.c_str()) != 0)
+		SDL_SetWindowTitle(native, title.c_str());
 	SDL_SetWindowMinimumSize(native, std::max(1, static_cast<int>(state.minWidth) + 1),
 		std::max(1, static_cast<int>(state.minHeight) + 1));
 	SDL_SetWindowMaximumSize(native, std::min(32767, static_cast<int>(state.maxWidth) + 1),
@@ -397,7 +400,13 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 			float x = static_cast<float>(motion ? event.motion.x : event.button.x);
 			float y = static_cast<float>(motion ? event.motion.y : event.button.y);
 			message.AddPoint("where", HostPoint(x, y));
-			message.AddInt32("buttons", static_cast<int32>(Buttons(motion ? event.motion.state : SDL_GetMouseState(nullptr, nullptr))));
+			if (motion)
+				fHeldButtons = Buttons(event.motion.state);
+			else if (event.type == SDL_MOUSEBUTTONDOWN)
+				fHeldButtons |= Buttons(SDL_BUTTON(event.button.button));
+			else
+				fHeldButtons &= ~Buttons(SDL_BUTTON(event.button.button));
+			message.AddInt32("buttons", static_cast<int32>(fHeldButtons));
 			message.AddInt32("modifiers", static_cast<int32>(Modifiers(SDL_GetModState())));
 			message.AddInt64("when", now);
 			if (event.type == SDL_MOUSEBUTTONDOWN)

@@ -89,4 +89,7 @@ private:
 	bool fInitialised { false };
 	uint32 fWakeEvent { 0 };
 	bool fWakePending { false };
+	// Mouse buttons held, as the events so far tell (not SDL's state at handling time, which
+	// may already be past the event).
+	uint32 fHeldButtons { 0 };
 };
