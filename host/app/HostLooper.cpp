@@ -158,6 +158,10 @@ void HostLooper::Dispatch(QueueItem& item)
 		target = HostHandlerRegistry::HandlerIn(item.target, Token());
 	if (target == nullptr)
 		return; // the handler left this looper after the message was posted
+	if (message->what == HOST_QUIT) {
+		Quit();
+		return;
+	}
 
 	fCurrentMessage = message;
 	fCurrentDetached = false;
@@ -416,6 +420,32 @@ status_t HostLooper::Enqueue(std::unique_ptr<HostMessage> message, int64 target,
 	fQueue.push_back({ std::move(message), target });
 	fQueueChanged.notify_one();
 	return HOST_OK;
+}
+
+void HostLooper::DispatchWaitingSenders()
+{
+	while (true) {
+		QueueItem item;
+		{
+			std::lock_guard lock(fMutex);
+			auto found = std::find_if(fQueue.begin(), fQueue.end(), [](const QueueItem& queued) {
+				const uint32 what = queued.message->what;
+				return what != HOST_QUIT_REQUESTED && what != HOST_QUIT
+					&& queued.message->IsSourceWaiting();
+			});
+			if (found == fQueue.end())
+				return;
+			item = std::move(*found);
+			fQueue.erase(found);
+			if (fQueueWaiters > 0)
+				fRoomInQueue.notify_one();
+		}
+		HostMessage* outerMessage = fCurrentMessage;
+		const bool outerDetached = fCurrentDetached;
+		Dispatch(item);
+		fCurrentMessage = outerMessage;
+		fCurrentDetached = outerDetached;
+	}
 }
 
 status_t HostLooper::PostMessageBeyondCapacity(const HostMessage& message)

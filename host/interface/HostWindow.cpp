@@ -10,6 +10,10 @@
 #include "host/interface/HostDisplayServer.h"
 #include "host/app/HostHandlerRegistry.h"
 #include "host/kernel/HostKernel.h"
+#include "host/interface/HostMenuBar.h"
+#include "host/interface/HostMenuItem.h"
+#include "host/interface/HostMenuTracker.h"
+#include "host/interface/HostMenuWindow.h"
 #include "host/interface/HostScreen.h"
 #include "host/interface/HostView.h"
 
@@ -68,14 +72,10 @@ HostWindow::HostWindow(HostRect frame, const char* title, host_window_look look,
 	fTopView->_Attach(this, nullptr);
 	_ResizeBuffer();
 	fDirty.Include(host_clipping_rect { 0, 0, fFrameBuffer->PixelWidth() - 1, fFrameBuffer->PixelHeight() - 1 });
-	if (host_app != nullptr)
+	// A menu's pop-up window belongs to the window of that menu, not to the application.
+	if (host_app != nullptr && fFeel != HOST_MENU_WINDOW_FEEL)
 		host_app->AddWindow(this);
-	HostWindowState state;
-	state.title = fTitle;
-	state.frame = fFrame;
-	state.resizable = !(fFlags & HOST_NOT_RESIZABLE);
-	state.closable = !(fFlags & HOST_NOT_CLOSABLE);
-	HostDisplayServer::Current()->WindowCreated(this, state);
+	HostDisplayServer::Current()->WindowCreated(this, _State());
 }
 
 HostWindow::~HostWindow()
@@ -88,6 +88,8 @@ HostWindow::~HostWindow()
 	fPulseWake.notify_all();
 	if (fPulseThread.joinable())
 		fPulseThread.join();
+	// Open menus go before the views they hang from.
+	fMenuTracker.reset();
 	HostDisplayServer::Current()->WindowDestroyed(this);
 	if (fTopView != nullptr) {
 		fTopView->_CallAllDetached();
@@ -95,7 +97,7 @@ HostWindow::~HostWindow()
 		fTopView.reset();
 	}
 	_WakeWaiters(true);
-	if (host_app != nullptr)
+	if (host_app != nullptr && fFeel != HOST_MENU_WINDOW_FEEL)
 		host_app->RemoveWindow(this);
 }
 
@@ -124,6 +126,15 @@ void HostWindow::MessageReceived(HostMessage* message)
 
 void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 {
+	// While menus are open they take the input, the window's own and what their pop-up
+	// windows pass on.
+	if (message->what == HostMenuWindow::kRelayedInput
+		|| (fMenuTracker != nullptr && fMenuTracker->TakesInput())) {
+		if (fMenuTracker != nullptr && fMenuTracker->Filter(message))
+			return;
+		if (message->what == HostMenuWindow::kRelayedInput)
+			return;
+	}
 	switch (message->what) {
 		case HOST_MOUSE_DOWN:
 		case HOST_MOUSE_UP:
@@ -390,12 +401,9 @@ bool HostWindow::_HandleShortcut(HostMessage* message)
 		if (std::tolower(static_cast<int>(shortcut.key & 0xff)) != std::tolower(raw & 0xff)
 			|| (shortcut.modifiers & kRelevant) != (modifiers & kRelevant))
 			continue;
-		HostHandler* target = shortcut.target != nullptr ? shortcut.target : this;
-		HostLooper* looper = target->Looper();
-		if (looper == this)
-			PostMessage(shortcut.message.get(), target);
-		else if (looper != nullptr)
-			looper->PostMessage(shortcut.message.get(), target);
+		// A target that is gone makes the send fail, nothing more.
+		HostMessenger target = shortcut.toWindow ? HostMessenger(this) : shortcut.target;
+		target.SendMessage(shortcut.message.get(), nullptr, 0);
 		return true;
 	}
 	return false;
@@ -403,7 +411,7 @@ bool HostWindow::_HandleShortcut(HostMessage* message)
 
 void HostWindow::_HandleKey(HostMessage* message)
 {
-	if (message->what == HOST_KEY_DOWN && _HandleShortcut(message))
+	if (message->what == HOST_KEY_DOWN && (_HandleMenuShortcut(message) || _HandleShortcut(message)))
 		return;
 	HostView* masked = (fMaskEvents & HOST_KEYBOARD_EVENTS) != 0 ? fMaskView : nullptr;
 	HostView* focus = (fMaskOptions & HOST_SUSPEND_VIEW_FOCUS) != 0 && fMaskView != nullptr ? nullptr : fFocus;
@@ -616,7 +624,11 @@ void HostWindow::AddShortcut(uint32 key, uint32 modifiers, HostMessage* message,
 	if (owned == nullptr)
 		return;
 	RemoveShortcut(key, modifiers);
-	fShortcuts.push_back({ key, modifiers | HOST_COMMAND_KEY, std::move(owned), target });
+	bool toWindow = target == nullptr || target == this;
+	HostMessenger messenger;
+	if (!toWindow)
+		messenger = HostMessenger(target);
+	fShortcuts.push_back({ key, modifiers | HOST_COMMAND_KEY, std::move(owned), messenger, toWindow });
 }
 
 void HostWindow::RemoveShortcut(uint32 key, uint32 modifiers)
@@ -639,6 +651,83 @@ void HostWindow::WindowActivated(bool) {}
 void HostWindow::FrameMoved(HostPoint) {}
 void HostWindow::FrameResized(float, float) {}
 void HostWindow::MenusBeginning() {}
+void HostWindow::MenusEnded() {}
+
+void HostWindow::SetKeyMenuBar(HostMenuBar* bar)
+{
+	if (bar == fKeyMenuBar)
+		return;
+	if (fMenuTracker != nullptr && fMenuTracker->Bar() == fKeyMenuBar)
+		fMenuTracker->CloseAll();
+	fKeyMenuBar = bar;
+}
+
+HostMenuTracker* HostWindow::_MenuTracker()
+{
+	if (fMenuTracker == nullptr)
+		fMenuTracker = std::make_unique<HostMenuTracker>(this);
+	return fMenuTracker.get();
+}
+
+namespace {
+
+// The enabled-or-not item of the menu tree whose shortcut the key is, or null.
+HostMenuItem* FindShortcutItem(const HostMenu* menu, int32 key, uint32 modifiers)
+{
+	constexpr uint32 kRelevant = HOST_SHIFT_KEY | HOST_CONTROL_KEY | HOST_OPTION_KEY;
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		HostMenuItem* item = menu->ItemAt(i);
+		uint32 itemModifiers = 0;
+		char shortcut = item->Shortcut(&itemModifiers);
+		if (shortcut != 0 && std::tolower(static_cast<uint8>(shortcut)) == std::tolower(key & 0xff)
+			&& (itemModifiers & kRelevant) == (modifiers & kRelevant))
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (HostMenuItem* found = FindShortcutItem(item->Submenu(), key, modifiers))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+bool HostWindow::_HandleMenuShortcut(HostMessage* message)
+{
+	uint32 modifiers = static_cast<uint32>(message->GetInt32("modifiers", 0));
+	if (!(modifiers & HOST_COMMAND_KEY) || fKeyMenuBar == nullptr)
+		return false;
+	int32 raw = message->GetInt32("raw_char", 0);
+	if (FindShortcutItem(fKeyMenuBar, raw, modifiers) == nullptr)
+		return false;
+	// The hook may enable, disable or rebuild items: look again after it.
+	int64 bar = fKeyMenuBar->Token();
+	MenusBeginning();
+	if (fKeyMenuBar == nullptr || fKeyMenuBar->Token() != bar)
+		return true;
+	HostMenuItem* item = FindShortcutItem(fKeyMenuBar, raw, modifiers);
+	if (item != nullptr && item->IsEnabled() && fKeyMenuBar->IsEnabled())
+		item->Invoke();
+	MenusEnded();
+	return true;
+}
+
+HostWindowState HostWindow::_State() const
+{
+	HostWindowState state;
+	state.title = fTitle;
+	state.frame = fFrame;
+	state.minWidth = fMinWidth;
+	state.maxWidth = fMaxWidth;
+	state.minHeight = fMinHeight;
+	state.maxHeight = fMaxHeight;
+	state.hidden = fHidden;
+	state.resizable = !(fFlags & HOST_NOT_RESIZABLE);
+	state.closable = !(fFlags & HOST_NOT_CLOSABLE);
+	state.look = fLook;
+	state.feel = fFeel;
+	return state;
+}
 
 void HostWindow::_SetFocus(HostView* view)
 {
@@ -964,15 +1053,5 @@ HostColor HostWindow::PixelAt(int32 x, int32 y)
 
 void HostWindow::_PublishState()
 {
-	HostWindowState state;
-	state.title = fTitle;
-	state.frame = fFrame;
-	state.minWidth = fMinWidth;
-	state.maxWidth = fMaxWidth;
-	state.minHeight = fMinHeight;
-	state.maxHeight = fMaxHeight;
-	state.hidden = fHidden;
-	state.resizable = !(fFlags & HOST_NOT_RESIZABLE);
-	state.closable = !(fFlags & HOST_NOT_CLOSABLE);
-	HostDisplayServer::Current()->WindowChanged(this, state);
+	HostDisplayServer::Current()->WindowChanged(this, _State());
 }

@@ -22,8 +22,12 @@
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/app/HostLooper.h"
 #include "host/app/HostMessage.h"
+#include "host/app/HostMessenger.h"
+#include "host/interface/HostDisplayServer.h"
 #include "host/interface/HostRegion.h"
 
+class HostMenuBar;
+class HostMenuTracker;
 class HostView;
 
 class HostWindow : public HostLooper {
@@ -74,8 +78,15 @@ public:
 	HostView* FindView(HostPoint where) const;
 	HostView* CurrentFocus() const { return fFocus; }
 
+	// The menu bar whose items' shortcuts work while menus are closed: the first bar added to
+	// the window, unless set otherwise (null for none).
+	HostMenuBar* KeyMenuBar() const { return fKeyMenuBar; }
+	void SetKeyMenuBar(HostMenuBar* bar);
+
 	// Keyboard shortcuts: the key with the command modifier (plus `modifiers`) sends a copy of
-	// the message to the target (the window when null). The window owns the message.
+	// the message to the target (the window when null). The window owns the message; the
+	// target is held as a messenger, so a target deleted meanwhile is simply not reached.
+	// Shortcuts of the key menu bar's items are looked at first.
 	void AddShortcut(uint32 key, uint32 modifiers, HostMessage* message, HostHandler* target = nullptr);
 	void RemoveShortcut(uint32 key, uint32 modifiers);
 	bool HasShortcut(uint32 key, uint32 modifiers) const;
@@ -84,7 +95,10 @@ public:
 	virtual void WindowActivated(bool active);
 	virtual void FrameMoved(HostPoint newPosition);
 	virtual void FrameResized(float newWidth, float newHeight);
+	// Each time the key menu bar's menus open (before they show, and before a shortcut of its
+	// items is looked at), and when they have closed again.
 	virtual void MenusBeginning();
+	virtual void MenusEnded();
 
 	// Redraws what is invalid now instead of when the queue empties (lock held).
 	void UpdateIfNeeded();
@@ -113,12 +127,15 @@ protected:
 
 private:
 	friend class HostView;
+	friend class HostMenuBar;
+	friend class HostMenuTracker;
 
 	struct Shortcut {
 		uint32 key;
 		uint32 modifiers;
 		std::unique_ptr<HostMessage> message;
-		HostHandler* target;
+		HostMessenger target;
+		bool toWindow;
 	};
 	struct Waiter;
 
@@ -136,6 +153,10 @@ private:
 	void _HandleMouse(HostMessage* message);
 	void _HandleKey(HostMessage* message);
 	bool _HandleShortcut(HostMessage* message);
+	bool _HandleMenuShortcut(HostMessage* message);
+	// The tracker of this window's open menus (made on first use).
+	HostMenuTracker* _MenuTracker();
+	HostWindowState _State() const;
 	void _HandleWheel(HostMessage* message);
 	void _SetActive(bool active);
 	status_t _SetMouseEventMask(HostView* view, uint32 mask, uint32 options);
@@ -184,6 +205,8 @@ private:
 	HostPoint fHandledWhere;
 	uint32 fHandledButtons { 0 };
 	std::vector<Shortcut> fShortcuts;
+	HostMenuBar* fKeyMenuBar { nullptr };
+	std::unique_ptr<HostMenuTracker> fMenuTracker;
 
 	// Shared with posting threads (guarded by fInputLock).
 	mutable std::mutex fInputLock;
