@@ -190,6 +190,63 @@ TunewellWindow::_ValueFor(uint32 time) const
 	return static_cast<int32>(static_cast<double>(time) * 1000.0 / length);
 }
 
+uint32
+TunewellWindow::_TimeOf(int32 value) const
+{
+	double time = value / 1000.0 * fLength.load(std::memory_order_relaxed);
+	return static_cast<uint32>(std::clamp(time, 0.0, 4294967295.0));
+}
+
+void
+TunewellWindow::MessageReceived(HostMessage* message)
+{
+	if (!_HandleSliderMessage(message))
+		HostWindow::MessageReceived(message);
+}
+
+bool
+TunewellWindow::_HandleSliderMessage(HostMessage* message)
+{
+	int32 value = message->GetInt32("host:value", 0);
+	switch (message->what) {
+		case 'srub':
+			_Scrub(message->GetInt32("parameter", -1), _TimeOf(value));
+			return true;
+		case 'ptin':
+			fInPoint = _TimeOf(value);
+			fPositionSlider->UpdateTime(fInPoint, 1);
+			return true;
+		case 'pout':
+			fOutPoint.store(_TimeOf(value));
+			fPositionSlider->UpdateTime(fOutPoint.load(), 2);
+			return true;
+		case 'vchg':
+			fSong->SetSongVolume(value);
+			return true;
+		default:
+			return false;
+	}
+}
+
+// The song follows the thumb while it is dragged during playback, a paused song jumps when the
+// thumb is released, and a stopped song keeps the released position for its next start.
+void
+TunewellWindow::_Scrub(int32 phase, uint32 time)
+{
+	fPositionSlider->UpdateTime(time, 0);
+	bool paused = fSong->IsPaused();
+	bool seek = (fSong->IsPlaying() && !paused && phase == 2) || (phase == 1 && paused);
+	if (seek) {
+		SetCurrentPosition(time);
+		uint32 position = fSong->GetMicrosecondPosition();
+		fPosition.store(position);
+		if (position != time)
+			_SetThumb(0, position);
+	} else if (phase == 1) {
+		fPosition.store(time);
+	}
+}
+
 void
 TunewellWindow::_SetThumb(int32 index, uint32 time)
 {

@@ -51,6 +51,9 @@ public:
 	// Moves the song to `microseconds` and brings the lyric view up to date; always 0.
 	status_t SetCurrentPosition(uint32 microseconds);
 
+	// The sliders' commands ('srub', 'ptin', 'pout', 'vchg'); everything else goes to the host.
+	void MessageReceived(HostMessage* message) override;
+
 	// The engine's callbacks, and the plain functions the engine is given (the reference is
 	// the window).
 	void PlayingTimeCbf(uint32 position, int32 unused);
@@ -81,6 +84,10 @@ private:
 	// Thumb `index` to the time: its value (thousandths of the length) and its read-out.
 	void _SetThumb(int32 index, uint32 time);
 	int32 _ValueFor(uint32 time) const;
+	// The time (microseconds) of a slider value, thousandths of the song's length.
+	uint32 _TimeOf(int32 value) const;
+	bool _HandleSliderMessage(HostMessage* message);
+	void _Scrub(int32 phase, uint32 time);
 	// The lock for a callback: false when the window is going away or the song is being
 	// stopped, unloaded or replaced by the thread that holds the lock.
 	bool _LockForCallback();
