@@ -165,9 +165,11 @@ void HostLooper::Dispatch(QueueItem& item)
 
 	fCurrentMessage = message;
 	fCurrentDetached = false;
+	// The looper's own messages pass no filter.
 	bool skip = false;
+	const bool screened = !IsPrivateMessage(message->what);
 	// Indices, not iterators: a filter may remove itself (or others) while it runs.
-	for (size_t i = 0; !skip && i < fCommonFilters.size(); i++) {
+	for (size_t i = 0; screened && !skip && i < fCommonFilters.size(); i++) {
 		HostMessageFilter* filter = fCommonFilters[i];
 		if (!filter->FiltersAnyCommand() && filter->Command() != message->what)
 			continue;
@@ -175,7 +177,7 @@ void HostLooper::Dispatch(QueueItem& item)
 			skip = true;
 	}
 	HostHandler* filtered = target;
-	for (size_t i = 0; !skip && i < filtered->fFilters.size(); i++) {
+	for (size_t i = 0; screened && !skip && i < filtered->fFilters.size(); i++) {
 		HostMessageFilter* filter = filtered->fFilters[i];
 		if (!filter->FiltersAnyCommand() && filter->Command() != message->what)
 			continue;
@@ -206,6 +208,11 @@ void HostLooper::MessageReceived(HostMessage* message)
 
 void HostLooper::QueueEmptied()
 {
+}
+
+bool HostLooper::IsPrivateMessage(uint32) const
+{
+	return false;
 }
 
 bool HostLooper::QuitRequested()
@@ -439,6 +446,19 @@ void HostLooper::DispatchWaitingSenders()
 		fCurrentMessage = outerMessage;
 		fCurrentDetached = outerDetached;
 	}
+}
+
+status_t HostLooper::PostMessageBeyondCapacity(const HostMessage& message)
+{
+	auto copy = std::make_unique<HostMessage>(message);
+	copy->fReplyToken.reset();
+	copy->fReplyTo = HostMessenger();
+	std::lock_guard lock(fMutex);
+	if (fQuitting)
+		return HOST_BAD_PORT_ID;
+	fQueue.push_back({ std::move(copy), 0 });
+	fQueueChanged.notify_one();
+	return HOST_OK;
 }
 
 int32 HostLooper::CountQueuedMessages() const

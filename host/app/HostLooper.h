@@ -96,6 +96,13 @@ protected:
 	// so that a looper waiting for us while we wait for it gets its answer.
 	void DispatchWaitingSenders();
 
+	// Messages of the looper's own machinery, which no filter sees (a filter that skips what it
+	// does not know must not stop the machinery). The default names none.
+	virtual bool IsPrivateMessage(uint32 what) const;
+	// Queues a copy even when the queue is full, for the few messages whose loss would leave
+	// state wrong (the release of a held button); the caller bounds how many it posts this way.
+	status_t PostMessageBeyondCapacity(const HostMessage& message);
+
 	// A looper that lives elsewhere (the application object on main's stack) is not deleted
 	// when it quits: its loop ends, LoopFinished runs on its thread with the lock held, the
 	// lock is released and the thread ends. Set before Run().

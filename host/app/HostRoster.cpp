@@ -72,6 +72,81 @@ struct Recent {
 	int64 stamp;
 };
 
+// The last query's answer, kept while the file stays the same: menus ask each time they open.
+struct QueryCache {
+	std::string path;
+	std::string fileType;
+	std::string signature;
+	dev_t device { 0 };
+	ino_t inode { 0 };
+	off_t size { -1 };
+	timespec modified {};
+	std::vector<Recent> found;
+};
+
+std::mutex sCacheLock;
+QueryCache sCache;
+
+bool SameFile(const QueryCache& cache, const struct stat& info)
+{
+	return cache.device == info.st_dev && cache.inode == info.st_ino && cache.size == info.st_size
+		&& cache.modified.tv_sec == info.st_mtim.tv_sec
+		&& cache.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+// Every entry the query asks for, newest first; false when the file is missing or unusable.
+bool ReadRecent(const std::string& path, const std::string& fileType,
+	const std::string& signature, std::vector<Recent>* recent)
+{
+	BookmarkFile file;
+	if (Load(path, &file) != FileState::kLoaded)
+		return false;
+	const bool anyType = fileType.empty();
+	const bool anyApplication = signature.empty();
+	const std::string application = anyApplication ? "" : HostRoster::DesktopName(signature);
+
+	gsize count = 0;
+	gchar** uris = g_bookmark_file_get_uris(file.get(), &count);
+	std::vector<Recent>& found = *recent;
+	for (gsize i = 0; i < count; i++) {
+		const char* uri = uris[i];
+		if (!anyApplication
+			&& (!g_bookmark_file_has_group(file.get(), uri, signature.c_str(), nullptr)
+				|| !g_bookmark_file_has_application(file.get(), uri, application.c_str(), nullptr))) {
+			continue;
+		}
+		if (!anyType) {
+			gchar* mime = g_bookmark_file_get_mime_type(file.get(), uri, nullptr);
+			bool same = mime != nullptr && g_ascii_strcasecmp(mime, fileType.c_str()) == 0;
+			g_free(mime);
+			if (!same)
+				continue;
+		}
+		gchar* local = g_filename_from_uri(uri, nullptr, nullptr);
+		if (local == nullptr)
+			continue;
+		int64 stamp = 0;
+		GDateTime* when = nullptr;
+		if (!anyApplication
+			&& g_bookmark_file_get_application_info(file.get(), uri, application.c_str(), nullptr,
+				nullptr, &when, nullptr)
+			&& when != nullptr) {
+			stamp = Microseconds(when);
+		} else if (GDateTime* modified = g_bookmark_file_get_modified_date_time(file.get(), uri,
+				nullptr)) {
+			stamp = Microseconds(modified);
+		}
+		found.push_back({ local, stamp });
+		g_free(local);
+	}
+	g_strfreev(uris);
+	// Newest first; among equal times, the later entry in the file first.
+	std::reverse(found.begin(), found.end());
+	std::stable_sort(found.begin(), found.end(),
+		[](const Recent& a, const Recent& b) { return a.stamp > b.stamp; });
+	return true;
+}
+
 } // namespace
 
 const HostRoster* host_roster = &sRoster;
@@ -100,59 +175,37 @@ status_t HostRoster::GetRecentDocuments(HostMessage* refs, int32 maxCount, const
 	refs->RemoveName("refs");
 	if (maxCount <= 0)
 		return HOST_OK;
-	BookmarkFile file;
-	if (Load(RecentDocumentsPath(), &file) != FileState::kLoaded)
-		return HOST_OK;
-	const bool anyType = fileType == nullptr || fileType[0] == '\0';
-	const bool anyApplication = signature == nullptr || signature[0] == '\0';
-	const std::string application = anyApplication ? "" : DesktopName(signature);
-
-	gsize count = 0;
-	gchar** uris = g_bookmark_file_get_uris(file.get(), &count);
+	const std::string path = RecentDocumentsPath();
+	const std::string type = fileType != nullptr ? fileType : "";
+	const std::string owner = signature != nullptr ? signature : "";
 	std::vector<Recent> found;
-	for (gsize i = 0; i < count; i++) {
-		const char* uri = uris[i];
-		if (!anyApplication
-			&& (!g_bookmark_file_has_group(file.get(), uri, signature, nullptr)
-				|| !g_bookmark_file_has_application(file.get(), uri, application.c_str(), nullptr))) {
-			continue;
+	// Taken before reading: a change made while we read shows at the next call.
+	struct stat info;
+	const bool exists = ::stat(path.c_str(), &info) == 0;
+	bool cached = false;
+	if (exists) {
+		std::lock_guard lock(sCacheLock);
+		if (sCache.path == path && sCache.fileType == type && sCache.signature == owner
+			&& SameFile(sCache, info)) {
+			found = sCache.found;
+			cached = true;
 		}
-		if (!anyType) {
-			gchar* mime = g_bookmark_file_get_mime_type(file.get(), uri, nullptr);
-			bool same = mime != nullptr && g_ascii_strcasecmp(mime, fileType) == 0;
-			g_free(mime);
-			if (!same)
-				continue;
-		}
-		gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
-		if (path == nullptr)
-			continue;
-		int64 stamp = 0;
-		GDateTime* when = nullptr;
-		if (!anyApplication
-			&& g_bookmark_file_get_application_info(file.get(), uri, application.c_str(), nullptr,
-				nullptr, &when, nullptr)
-			&& when != nullptr) {
-			stamp = Microseconds(when);
-		} else if (GDateTime* modified = g_bookmark_file_get_modified_date_time(file.get(), uri,
-				nullptr)) {
-			stamp = Microseconds(modified);
-		}
-		found.push_back({ path, stamp });
-		g_free(path);
 	}
-	g_strfreev(uris);
-
-	// Newest first; among equal times, the later entry in the file first.
-	std::reverse(found.begin(), found.end());
-	std::stable_sort(found.begin(), found.end(),
-		[](const Recent& a, const Recent& b) { return a.stamp > b.stamp; });
+	if (!cached) {
+		if (!ReadRecent(path, type, owner, &found))
+			return HOST_OK;
+		std::lock_guard lock(sCacheLock);
+		if (exists) {
+			sCache = QueryCache { path, type, owner, info.st_dev, info.st_ino, info.st_size,
+				info.st_mtim, found };
+		}
+	}
 	int32 added = 0;
 	for (const Recent& recent : found) {
 		if (added >= maxCount)
 			break;
-		struct stat info;
-		if (::stat(recent.path.c_str(), &info) != 0)
+		struct stat document;
+		if (::stat(recent.path.c_str(), &document) != 0)
 			continue;
 		HostEntryRef ref;
 		if (HostEntryRef::FromPath(recent.path, &ref) != HOST_OK)

@@ -12,7 +12,9 @@
 // shorter one). Writes go to a temporary file that replaces the old one at once, and the file
 // is read again right before each write, so entries other applications added meanwhile stay.
 //
-// Thread-safe: every call reads the file afresh; writes of this process are serialised.
+// Thread-safe: a query reads the file again whenever it changed (the last answer is kept for
+// an unchanged file, since menus ask each time they open); writes of this process are
+// serialised.
 #pragma once
 
 #include <string>

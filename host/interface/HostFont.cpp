@@ -146,7 +146,9 @@ private:
 			case HOST_GBK: return "zh-cn";
 			case HOST_BIG5: return "zh-tw";
 			case HOST_EUC_KR: return "ko";
-			case HOST_WINDOWS_1251: return "ru";
+			case HOST_WINDOWS_1251:
+			case HOST_KOI8_R:
+			case HOST_IBM866: return "ru";
 			default: return nullptr;
 		}
 	}

@@ -227,6 +227,10 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 		return;
 	const uint32 high = _Encode(state.high);
 	const uint32 low = state.mode == HOST_OP_COPY ? _Encode(state.low) : 0;
+	// Patterns line up with the view's own pixels, not the target's: a view draws the same
+	// wherever it lies.
+	const int32 px = -static_cast<int32>(fOffset.x);
+	const int32 py = y - static_cast<int32>(fOffset.y);
 	bool touched = false;
 	for (const host_clipping_rect& clip : clipRects) {
 		if (y < clip.top || y > clip.bottom)
@@ -239,7 +243,7 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 		uint8* row = fTarget.bits + static_cast<ptrdiff_t>(y) * fTarget.bytesPerRow;
 		if (state.mode == HOST_OP_INVERT) {
 			for (int32 x = a; x <= b; x++) {
-				if (PatternBit(pattern, x, y))
+				if (PatternBit(pattern, x + px, py))
 					_InvertPixel(row + (eightBit ? x : x * 4));
 			}
 			continue;
@@ -252,7 +256,7 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 			continue;
 		}
 		for (int32 x = a; x <= b; x++) {
-			bool bit = PatternBit(pattern, x, y);
+			bool bit = PatternBit(pattern, x + px, py);
 			if (!bit && state.mode == HOST_OP_OVER)
 				continue;
 			uint32 value = bit ? high : low;

@@ -1,5 +1,6 @@
 #include "host/interface/HostTextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,8 @@ constexpr EncodingInfo kEncodings[] {
 	{ HOST_GBK, "GBK", "CP936", true },
 	{ HOST_BIG5, "BIG5", "CP950", true },
 	{ HOST_EUC_KR, "EUC-KR", "CP949", true },
+	{ HOST_KOI8_R, "KOI8-R", "KOI8-R", false },
+	{ HOST_IBM866, "IBM866", "CP866", false },
 };
 
 // Names that uchardet and iconv use for the encodings above, or for encodings whose text
@@ -44,6 +47,10 @@ constexpr Alias kAliases[] {
 	{ "ISO-8859-1", HOST_ISO_8859_1 }, { "ASCII", HOST_ISO_8859_1 }, { "LATIN1", HOST_ISO_8859_1 },
 	{ "WINDOWS-1252", HOST_WINDOWS_1252 }, { "CP1252", HOST_WINDOWS_1252 },
 	{ "WINDOWS-1251", HOST_WINDOWS_1251 }, { "CP1251", HOST_WINDOWS_1251 },
+	// Short Cyrillic texts in code page 1251 are often taken for Mac Cyrillic, whose lower-case
+	// letters are the same bytes; karaoke files are written in 1251.
+	{ "MAC-CYRILLIC", HOST_WINDOWS_1251 },
+	{ "KOI8-R", HOST_KOI8_R }, { "IBM866", HOST_IBM866 }, { "CP866", HOST_IBM866 },
 	{ "TIS-620", HOST_TIS_620 }, { "ISO-8859-11", HOST_TIS_620 }, { "WINDOWS-874", HOST_TIS_620 },
 	{ "CP874", HOST_TIS_620 },
 	{ "SHIFT_JIS", HOST_SHIFT_JIS }, { "SJIS", HOST_SHIFT_JIS }, { "CP932", HOST_SHIFT_JIS },
@@ -259,6 +266,27 @@ HostTextEncoding::IsLatin1(uint8 encoding, const char* bytes, int32 length)
 			return false;
 	}
 	return true;
+}
+
+std::string
+HostTextEncoding::ValidUtf8(const char* bytes, size_t length)
+{
+	std::string valid;
+	if (bytes == nullptr)
+		return valid;
+	valid.reserve(length);
+	const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+	for (size_t at = 0; at < length;) {
+		int32 used = 1;
+		const size_t left = std::min<size_t>(length - at, 4);
+		if (DecodeUtf8(data + at, static_cast<int32>(left), &used) == kReplacement
+			&& !(used == 3 && data[at] == 0xEF && data[at + 1] == 0xBF && data[at + 2] == 0xBD))
+			valid += "\xEF\xBF\xBD";
+		else
+			valid.append(bytes + at, static_cast<size_t>(used));
+		at += static_cast<size_t>(used);
+	}
+	return valid;
 }
 
 uint8

@@ -24,6 +24,8 @@ enum : uint8 {
 	HOST_GBK = 24,           // Simplified Chinese (code page 936)
 	HOST_BIG5 = 25,          // Traditional Chinese (code page 950)
 	HOST_EUC_KR = 26,        // Korean (code page 949, a superset of EUC-KR)
+	HOST_KOI8_R = 27,        // Cyrillic
+	HOST_IBM866 = 28,        // Cyrillic (DOS)
 };
 
 class HostTextEncoding {
@@ -45,6 +47,10 @@ public:
 	// True when every byte is a character of its own with a code point below 0x100, as in
 	// ISO 8859-1 (so the fonts can draw the text from their 256-glyph tables).
 	static bool IsLatin1(uint8 encoding, const char* bytes, int32 length);
+
+	// The UTF-8 text with each byte that starts no valid character replaced by U+FFFD, for
+	// places that take UTF-8 only (the desktop's window titles).
+	static std::string ValidUtf8(const char* bytes, size_t length);
 
 	// The encoding of the text as uchardet guesses it, among those above; ISO 8859-1 when the
 	// guess is none of them or there is no guess (plain ASCII, Latin text, too little text).

@@ -82,6 +82,21 @@ TEST(HostTextEncoding, BadBytesShowEachAsAReplacementAndKeepTheRest)
 	}
 }
 
+TEST(HostTextEncoding, ValidUtf8ReplacesBadBytesAndKeepsGoodText)
+{
+	const std::string kMark = "\xef\xbf\xbd";
+	const std::vector<std::pair<std::string, std::string>> cases {
+		{ "song.kar", "song.kar" },
+		{ "caf\xc3\xa9.kar", "caf\xc3\xa9.kar" },
+		{ "caf\xe9.kar", "caf" + kMark + ".kar" },
+		{ "\xff\xfe", kMark + kMark },
+		{ "a" + kMark, "a" + kMark },
+		{ std::string(255, '\xe9'), [&] { std::string s; for (int i = 0; i < 255; i++) s += kMark; return s; }() },
+	};
+	for (const auto& [bytes, expected] : cases)
+		EXPECT_EQ(HostTextEncoding::ValidUtf8(bytes.data(), bytes.size()), expected);
+}
+
 TEST(HostTextEncoding, CharacterStartNeverSplitsACharacter)
 {
 	// "aあい" in Shift-JIS: the trail byte of あ (0xA0) is no character start.

@@ -162,10 +162,23 @@ TEST_F(HostRosterTest, SharesTheFileWithOtherApplicationsWithoutChangingTheirEnt
 	EXPECT_EQ(Recent(20), (std::vector<std::string> { "first.kar", "second song.mid" }));
 	EXPECT_EQ(Recent(1), (std::vector<std::string> { "first.kar" }));
 	EXPECT_TRUE(Recent(20, "application/x-vnd.other").empty());
+	// Another instance records a document meanwhile: the next query sees it.
+	HostEntryRef third = Document("third.mid");
+	{
+		GBookmarkFile* file = g_bookmark_file_new();
+		ASSERT_TRUE(g_bookmark_file_load_from_file(file, fXbel.c_str(), nullptr));
+		gchar* uri = g_filename_to_uri(third.Path().c_str(), nullptr, nullptr);
+		g_bookmark_file_add_application(file, uri, "tunewell", "tunewell %u");
+		g_bookmark_file_add_group(file, uri, kSignature);
+		g_free(uri);
+		ASSERT_TRUE(g_bookmark_file_to_file(file, fXbel.c_str(), nullptr));
+		g_bookmark_file_free(file);
+	}
+	EXPECT_EQ(Recent(20), (std::vector<std::string> { "third.mid", "first.kar", "second song.mid" }));
 
 	GBookmarkFile* after = g_bookmark_file_new();
 	ASSERT_TRUE(g_bookmark_file_load_from_file(after, fXbel.c_str(), nullptr));
-	EXPECT_EQ(g_bookmark_file_get_size(after), 4);
+	EXPECT_EQ(g_bookmark_file_get_size(after), 5);
 	for (const char* uri : others)
 		EXPECT_EQ(Describe(after, uri), Describe(before, uri)) << uri;
 	// Ours is registered under the desktop name, with the signature as its group.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/interface/HostRegion.h"
+#include "host/interface/HostTextEncoding.h"
 #include "host/interface/HostWindow.h"
 #include "lyrics/LyricView.h"
 
@@ -195,6 +196,45 @@ TEST_F(LyricViewTest, MarkSurvivesARedraw)
 	fWindow->UpdateIfNeeded();
 	fWindow->Unlock();
 	EXPECT_EQ(darkPixels(), before);
+}
+
+// Bytes found across two characters of a double-byte text are marked as the whole characters:
+// here the trail byte of the first and the lead byte of the second of "あいう" in Shift-JIS.
+TEST_F(LyricViewTest, AMarkNeverSplitsACharacter)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	fView->Reset();
+	fView->SetEncoding(HOST_SHIFT_JIS);
+	fView->Insert("\x82\xa0\x82\xa2\x82\xa4");
+	fWindow->Unlock();
+	fView->Karaoke("\xa0\x82");
+	EXPECT_EQ(fView->HighlightStart(), 1);  // the bytes are where they were found
+	EXPECT_EQ(fView->HighlightEnd(), 3);
+	fView->Update();
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->UpdateIfNeeded();
+	HostRegion whole;
+	fView->GetTextRegion(0, 4, &whole);
+	HostRegion third;
+	fView->GetTextRegion(4, 6, &third);
+	HostRect marked = fView->ConvertToWindow(whole.RectAt(0));
+	HostRect unmarked = fView->ConvertToWindow(third.RectAt(0));
+	fWindow->Unlock();
+	// The first two characters are inverted all over (most of their area dark), the third not.
+	auto darkShare = [this](HostRect area) {
+		int dark = 0;
+		int all = 0;
+		for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {
+			for (int32 x = static_cast<int32>(area.left); x <= static_cast<int32>(area.right); x++) {
+				HostColor pixel = fWindow->PixelAt(x, y);
+				dark += pixel.red + pixel.green + pixel.blue < 3 * 128;
+				all++;
+			}
+		}
+		return static_cast<double>(dark) / all;
+	};
+	EXPECT_GT(darkShare(marked), 0.6);
+	EXPECT_LT(darkShare(unmarked), 0.4);
 }
 
 TEST_F(LyricViewTest, ResizingKeepsTheTextOriginAndTakesTheNewSize)
