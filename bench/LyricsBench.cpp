@@ -1,4 +1,5 @@
-// Lyrics in the song's own script, each figure next to its budget or a peer from the same run:
+// Lyrics in the song's own script, each figure next to its budget or a peer from the same run
+// (the ratios are of the benchmark thread's CPU time):
 // - Loadsong of a 50 KB karaoke file, encoding detection and shaping included, in Latin-1
 //   (drawn from the glyph table), Thai (TIS-620) and Japanese (Shift-JIS); budget 5 ms;
 // - a seek across most of the song that brings the mark there, one Update and its repaint,
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <iconv.h>
 #include <string>
 #include <vector>
@@ -80,10 +82,21 @@ struct BenchWindow {
 	TunewellWindow* window;
 };
 
-double Each(std::chrono::steady_clock::time_point start, benchmark::State& state)
+// The calling thread's CPU time: the ratios are of the work itself, which on these shared,
+// overloaded machines wall-clock time hides under other processes' load.
+struct ThreadClock {
+	using time_point = double;
+	static double now()
+	{
+		timespec spec {};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+		return static_cast<double>(spec.tv_sec) * 1e9 + static_cast<double>(spec.tv_nsec);
+	}
+};
+
+double Each(double start, benchmark::State& state)
 {
-	return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count()
-		/ static_cast<double>(state.iterations());
+	return (ThreadClock::now() - start) / static_cast<double>(state.iterations());
 }
 
 void BM_LoadsongInScript(benchmark::State& state, const char* script)
@@ -92,7 +105,7 @@ void BM_LoadsongInScript(benchmark::State& state, const char* script)
 	TempFile file(bytes);
 	BenchWindow bench;
 	bench.window->Loadsong(file.Path());  // the bank and the encoding's table are ready from here on
-	auto start = std::chrono::steady_clock::now();
+	const double start = ThreadClock::now();
 	for (auto _ : state)
 		benchmark::DoNotOptimize(bench.window->Loadsong(file.Path()));
 	state.counters["vs_5ms_budget"] = Each(start, state) / 5e6;
@@ -116,7 +129,7 @@ void BM_FragmentUpdate(benchmark::State& state)
 	LyricView* view = bench.window->Lyrics();
 	const std::vector<std::string> syllables = Syllables("latin");
 	size_t index = 0;
-	auto start = std::chrono::steady_clock::now();
+	const double start = ThreadClock::now();
 	for (auto _ : state) {
 		if (++index % 1000 == 0)
 			view->Karaoke("@");
@@ -139,7 +152,7 @@ void BM_SeekSettles(benchmark::State& state)
 	bench.window->StartPlaying();
 	const uint32 length = bench.window->Song()->GetMicrosecondLength();
 	bool far = false;
-	auto start = std::chrono::steady_clock::now();
+	const double start = ThreadClock::now();
 	for (auto _ : state) {
 		far = !far;
 		bench.window->Lock();
@@ -158,7 +171,7 @@ void BM_MeasureLatin1Line(benchmark::State& state)
 	HostFont font(HostFontFamily::kPlain, LyricView::kFontSize);
 	font.SetEncoding(HOST_ISO_8859_1);
 	const std::string line = "Twinkle twinkle little star, how I wonder";
-	auto start = std::chrono::steady_clock::now();
+	const double start = ThreadClock::now();
 	for (auto _ : state)
 		benchmark::DoNotOptimize(font.StringWidth(line.data(), static_cast<int32>(line.size())));
 	gTableNanoseconds = Each(start, state);
@@ -182,7 +195,7 @@ void BM_ShapeLine(benchmark::State& state, const char* script)
 	}
 	HostShapedText shaped;
 	font.Shape(line.data(), static_cast<int32>(line.size()), &shaped);  // glyphs rendered once
-	auto start = std::chrono::steady_clock::now();
+	const double start = ThreadClock::now();
 	for (auto _ : state) {
 		font.Shape(line.data(), static_cast<int32>(line.size()), &shaped);
 		benchmark::DoNotOptimize(shaped.advance);
