@@ -129,6 +129,11 @@ status_t HostSdlDisplay::Init()
 		return HOST_OK;
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	// Frames are copied in as changed rectangles of a plain pixel buffer, which the video
+	// driver's own window framebuffer (XShm on X11) takes as it is. The accelerated one goes
+	// through a GL renderer, which with software GL (virtual machines, Xvfb) costs several
+	// times the CPU of the whole synthesis. $SDL_FRAMEBUFFER_ACCELERATION still overrides.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return HOST_ERROR;
 	// Only a desktop the user can see counts as a display (unless a driver was asked for by
