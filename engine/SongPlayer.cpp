@@ -625,7 +625,7 @@ uint64_t SongPlayer::SongTimeNow() const
 	return fBaseTime + fFramesSinceBase * kMicrosecondsPerSecond / fRateFrames;
 }
 
-void SongPlayer::PublishTimes()
+void SongPlayer::PublishTimes(bool continuous)
 {
 	const uint64_t sequencer = SongTimeNow();
 	const uint64_t latency = fCore->LatencyMicroseconds();
@@ -636,14 +636,24 @@ void SongPlayer::PublishTimes()
 		fEnding = false;
 		fEndHeard = true;
 	}
+	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+	if (continuous) {
+		// Never behind what was reported before (an output slower than real time would
+		// otherwise make the heard position step back at each block), never past what is
+		// rendered.
+		const uint64_t before = fHeardTime.load(std::memory_order_relaxed);
+		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
+		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
+		heard = std::max(heard, std::min(before + std::min(elapsed, fHeardReach.load(std::memory_order_relaxed)), sequencer));
+	}
 	heard = std::min(heard, length);
 	// While the clock runs, what is heard moves on in real time from here, up to what has been
 	// rendered (with no device, up to about one block of the silent clock).
 	static constexpr uint64_t kSilentReach { 8000 };
-	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender;
-	const uint64_t reach = running ? std::min(latency > 0 ? latency : kSilentReach, length - heard) : 0;
-	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
+	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender && fCore->RendersSongsLocked();
+	const uint64_t ahead = latency > 0 ? (sequencer > heard ? sequencer - heard : 0) : kSilentReach;
+	const uint64_t reach = running ? std::min(ahead, length - heard) : 0;
 	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
 	fHeardSequence.store(sequence + 1, std::memory_order_relaxed);
 	std::atomic_thread_fence(std::memory_order_release);
@@ -779,5 +789,5 @@ int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 void SongPlayer::AdvanceClock(int frames)
 {
 	fFramesSinceBase += static_cast<uint64_t>(frames);
-	PublishTimes();
+	PublishTimes(true);
 }

@@ -137,7 +137,8 @@ private:
 	// The position heard now: the published one, moved on by the time since it was published
 	// while the clock runs (live), never past what the synthesizer has rendered.
 	uint64_t HeardNow() const;
-	void PublishTimes();
+	// `continuous`: the clock moved on from the last publication (a block was rendered).
+	void PublishTimes(bool continuous = false);
 	// Sets the sequencer to `time`: cursor, clock and channel state; the synthesizer is sent the
 	// state at the next block this song sounds. Under the render lock.
 	void PlaceAt(uint64_t time);
