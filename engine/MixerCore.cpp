@@ -147,8 +147,11 @@ void MixerCore::StartLoad(const LoadRequest& request)
 			synth = std::make_unique<FluidSynthesizer>();
 			if (request.fFallbackPath.empty() || !synth->Create(request.fSettings, request.fFallbackPath, reason)) {
 				synth = std::make_unique<FluidSynthesizer>();
-				if (!synth->Create(request.fSettings, std::string(), reason))
+				if (!synth->Create(request.fSettings, std::string(), reason)) {
+					std::lock_guard render(fRenderMutex);
+					fHoldSongs = false;	// the synthesizer before it plays on
 					return;
+				}
 			}
 		}
 		SetUpsample(upsample);

@@ -375,31 +375,30 @@ BAEResult SongPlayer::SetVolume(int32_t volume)
 }
 
 template <typename Callback>
-void SongPlayer::SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference)
+void SongPlayer::SetCallback(CallbackKind kind, Callback& slot, void*& slotReference, Callback callback, void* reference)
 {
 	std::unique_lock delivery(fDeliveryMutex);
 	slot = callback;
 	slotReference = reference;
 	if (!callback) {
-		CancelLocked(&slot == reinterpret_cast<Callback*>(&fTimeCallback),
-			&slot == reinterpret_cast<Callback*>(&fMetaCallback), &slot == reinterpret_cast<Callback*>(&fDoneCallback));
+		CancelLocked(kind == CallbackKind::Time, kind == CallbackKind::Meta, kind == CallbackKind::Done);
 		DrainLocked(delivery);
 	}
 }
 
 void SongPlayer::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
 {
-	SetCallback(fTimeCallback, fTimeReference, callback, reference);
+	SetCallback(CallbackKind::Time, fTimeCallback, fTimeReference, callback, reference);
 }
 
 void SongPlayer::SetDoneCallback(BAEDoneCallbackPtr callback, void* reference)
 {
-	SetCallback(fDoneCallback, fDoneReference, callback, reference);
+	SetCallback(CallbackKind::Done, fDoneCallback, fDoneReference, callback, reference);
 }
 
 void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference)
 {
-	SetCallback(fMetaCallback, fMetaReference, callback, reference);
+	SetCallback(CallbackKind::Meta, fMetaCallback, fMetaReference, callback, reference);
 }
 
 // ---------------------------------------------------------------- delivery

@@ -172,7 +172,7 @@ private:
 	std::shared_ptr<CallbackToken> StopAndDrain();
 	// Replaces a callback; clearing one cancels it and waits (bounded) for it on another thread.
 	template <typename Callback>
-	void SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference);
+	void SetCallback(CallbackKind kind, Callback& slot, void*& slotReference, Callback callback, void* reference);
 	// Calls the done callback owed by StopLocked, if one is set, and ends it.
 	void CallDone(std::shared_ptr<CallbackToken> token);
 
