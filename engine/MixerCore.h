@@ -113,6 +113,9 @@ private:
 	void SetUpsample(int upsample);
 	ReverbSettings ReverbFor(BAEReverbType type) const;
 	SynthSettings SettingsFor(BAEQuality quality, BAETerpMode interpolation) const;
+	// A device about to close (a rate change) first plays what sounds out with a fade; songs
+	// hold still until the next synthesizer is installed. fStateMutex held.
+	void FadeOutBeforeClosing();
 	void OpenOutput();		// fStateMutex held
 	void CloseOutput();		// fStateMutex held
 	void RenderSynth(float* left, float* right, int frames);	// render lock held
