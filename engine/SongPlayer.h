@@ -54,10 +54,11 @@ class MixerCore;
 
 class SongPlayer : public std::enable_shared_from_this<SongPlayer> {
 public:
-	// A callback in progress on another thread is waited for this long at most by Stop,
-	// Unload, clearing a callback or destroying the song. Callbacks normally return within
-	// microseconds; one that is waiting for a lock that the caller holds (a window's lock,
-	// while its own thread stops the song) would otherwise deadlock both.
+	// A callback in progress on another thread is waited for this long at most, once, by Stop,
+	// Unload, clearing a callback or destroying the song (and by a delivery that must follow
+	// it). Callbacks normally return within microseconds; one that is waiting for a lock that
+	// the caller holds (a window's lock, while its own thread stops the song) would otherwise
+	// deadlock both, and is not waited for again.
 	static constexpr std::chrono::milliseconds kCallbackDrainTimeout { 100 };
 
 	explicit SongPlayer(std::shared_ptr<MixerCore> core);

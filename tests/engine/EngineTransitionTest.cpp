@@ -1,3 +1,4 @@
+// test-label: concurrency
 // What is heard at the edges of playback, rendered offline and measured on the samples: notes
 // held by a pedal end at Pause, Stop and the song's end and the pedal comes back at Resume;
 // seeks, the next song and synthesizer changes fade the old sound out rather than cut it; a
