@@ -28,6 +28,8 @@ BAEResult BAEMidiSong::LoadSongPath(const char* path, bool /*ignoreBadInstrument
 	if (!std::filesystem::is_regular_file(path, error))
 		return kBAEFileNotFound;
 	MidiReadResult result = MidiFileReader::ReadFile(path);
+	if (result.fTooLarge)
+		return kBAEFileTooLarge;
 	if (!result.IsPlayable())
 		return kBAEBadFile;
 	return fPlayer->Load(std::make_shared<const MidiSongData>(std::move(result.fSong)));
@@ -64,4 +66,9 @@ BAEResult BAEMidiSong::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, vo
 {
 	fPlayer->SetMetaEventCallback(callback, reference);
 	return kBAENoError;
+}
+
+bool BAEMidiSong::GetCurrentMetaEvent(BAEMetaEventPlace* place) const
+{
+	return place != nullptr && fPlayer->CurrentMetaEvent(place);
 }

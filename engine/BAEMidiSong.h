@@ -41,6 +41,14 @@
 class BAEOutputMixer;
 class SongPlayer;
 
+// Where a meta-event stands in its song: its number in song order among all the song's
+// meta-events (0 for the first), its time in microseconds and its track (0 for the first).
+struct BAEMetaEventPlace {
+	int32_t number { -1 };
+	uint32_t microseconds { 0 };
+	int32_t track { -1 };
+};
+
 class BAEMidiSong {
 public:
 	// `name` and `reference` are optional and only kept.
@@ -98,6 +106,12 @@ public:
 	// callback that waits for a lock its song's caller may hold asks after taking the lock.
 	// False outside callbacks.
 	static bool IsCallbackCancelled();
+
+	// Called inside the meta-event callback, on its thread: the place of the event being
+	// delivered. False, and `place` untouched, on any other thread or outside the callback. The
+	// numbers match those of a pre-scan from 0, so a listener can tell the events a forward seek
+	// passes over from the ones still to come, and place each event in the song's time.
+	bool GetCurrentMetaEvent(BAEMetaEventPlace* place) const;
 
 private:
 	std::shared_ptr<SongPlayer> fPlayer;

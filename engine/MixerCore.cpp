@@ -154,8 +154,7 @@ void MixerCore::StartLoad(const LoadRequest& request)
 				}
 			}
 		}
-		SetUpsample(upsample);
-		InstallSynth(std::move(synth));
+		InstallSynth(std::move(synth), upsample);
 	});
 }
 
@@ -166,11 +165,15 @@ void MixerCore::SetUpsample(int upsample)
 	fHavePending = false;
 }
 
-void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
+void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth, int upsample)
 {
 	synth->SetGain(FluidSynthesizer::kBaseGain);
 	{
 		std::lock_guard render(fRenderMutex);
+		// The upsampling goes with the synthesizer's rate: one block must not pair either with
+		// the other's.
+		fUpsample = upsample;
+		fHavePending = false;
 		// The room is read under the lock that SetReverbType applies it under, so a change made
 		// while this one is installed reaches it rather than only the one it replaces.
 		synth->SetReverb(ReverbFor(fReverb));
@@ -223,9 +226,16 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	WaitForLoadLocked();
 	// The synthesizer's rate is fixed when it is made: build a new one with the bank while the
 	// old one goes on playing, then swap them and hand it the song's channel state.
+	// The bank in use: after a bank that failed to load, the one the mixer fell back to.
+	std::string bank = fBankPath;
+	{
+		std::lock_guard render(fRenderMutex);
+		if (fSynth)
+			bank = fSynth->BankPath();
+	}
 	auto synth = std::make_unique<FluidSynthesizer>();
 	std::string reason;
-	if (!synth->Create(SettingsFor(quality, interpolation), fBankPath, reason))
+	if (!synth->Create(SettingsFor(quality, interpolation), bank, reason))
 		return kBAEBadBank;
 	const uint32_t outputRate = OutputRateFor(quality);
 	const bool reopen = outputRate != fOutputRate.load() && !fOffline;
@@ -236,8 +246,7 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	fQuality = quality;
 	fInterpolation = interpolation;
 	fOutputRate = outputRate;
-	SetUpsample(UpsampleFor(quality));
-	InstallSynth(std::move(synth));
+	InstallSynth(std::move(synth), UpsampleFor(quality));
 	if (reopen)
 		OpenOutput();
 	return kBAENoError;
@@ -252,13 +261,15 @@ BAEResult MixerCore::ChangeBank(const std::string& bankPath)
 	std::lock_guard state(fStateMutex);
 	if (!fOpen)
 		return kBAENotReady;
-	const std::string previous = fBankPath;
+	std::string previous = fBankPath;
 	fBankPath = bankPath;
 	WaitForLoadLocked();
 	// Songs started from now on must sound with the new bank: they wait (silently, their clocks
 	// held) until it is installed, while the old synthesizer plays out what it was playing.
 	{
 		std::lock_guard render(fRenderMutex);
+		if (fSynth)
+			previous = fSynth->BankPath();	// the bank in use, after any fallback
 		fHoldSongs = true;
 	}
 	StartLoad({ bankPath, SettingsFor(fQuality, fInterpolation), previous });

@@ -107,7 +107,8 @@ private:
 	};
 	void StartLoad(const LoadRequest& request);		// fStateMutex held
 	void WaitForLoadLocked();	// fStateMutex held
-	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);
+	// Installs the synthesizer and the upsampling that goes with its rate, in one step.
+	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth, int upsample);
 	// Output frames per synthesized frame from now on; drops a half-made pair. Takes the render
 	// lock.
 	void SetUpsample(int upsample);

@@ -16,6 +16,20 @@ uint32_t Saturate32(uint64_t value)
 	return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
 }
 
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
+
+// a × b / c, rounded down or up, saturating: clock arithmetic that holds for song times of
+// years. The 64-bit product is exact below about 12 days of microseconds at 44.1 kHz.
+uint64_t MultiplyDivide(uint64_t a, uint64_t b, uint64_t c, bool roundUp = false)
+{
+	const uint64_t up = roundUp ? c - 1 : 0;
+	if (a < (uint64_t { 1 } << 40) && b < (uint64_t { 1 } << 20))
+		return (a * b + up) / c;
+	__extension__ typedef unsigned __int128 Wide;
+	const Wide result = (Wide { a } * b + up) / c;
+	return result > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(result);
+}
+
 } // namespace
 
 SongPlayer::SongPlayer(std::shared_ptr<MixerCore> core)
@@ -59,6 +73,7 @@ bool SongPlayer::IsCallbackCancelled() { return tCurrentToken && tCurrentToken->
 BAEResult SongPlayer::Load(std::shared_ptr<const MidiSongData> song)
 {
 	Unload();
+	auto chase = std::make_shared<const MidiChaseIndex>(*song);
 	std::vector<uint32_t> metaIndex;
 	for (size_t index = 0; index < song->fEvents.size(); ++index) {
 		if (song->fEvents[index].IsMeta())
@@ -69,6 +84,7 @@ BAEResult SongPlayer::Load(std::shared_ptr<const MidiSongData> song)
 	{
 		std::lock_guard render(fCore->RenderMutex());
 		fSong = song;
+		fChase = std::move(chase);
 		PlaceAt(0);
 	}
 	fStoppedPosition = 0;
@@ -88,6 +104,7 @@ BAEResult SongPlayer::Unload()
 		std::lock_guard render(fCore->RenderMutex());
 		fCore->ClearActiveLocked(this);
 		fSong.reset();
+		fChase.reset();
 		PlaceAt(0);
 		fStoppedPosition = 0;
 	}
@@ -332,10 +349,15 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		std::lock_guard api(fApiMutex);
 		if (!fSong)
 			return kBAENotReady;
-		toEnd = target >= fSong->fLength;
-		target = std::min<uint64_t>(target, fSong->fLength);
+		// The length as reported (saturated for songs past 71 minutes) is the end.
+		toEnd = target >= Saturate32(fSong->fLength);
+		target = toEnd ? fSong->fLength : target;
+		// The chase reads only the song: done before the render lock, which the audio thread
+		// must not find taken for long.
+		MidiChannelState state;
+		const size_t cursor = fChase->Chase(*fSong, target, state);
 		std::lock_guard render(fCore->RenderMutex());
-		PlaceAt(target);
+		PlaceChased(target, state, cursor);
 		fEndHeard = false;
 		if (fStarted) {
 			fRunning = true;
@@ -399,6 +421,15 @@ void SongPlayer::SetDoneCallback(BAEDoneCallbackPtr callback, void* reference)
 void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference)
 {
 	SetCallback(CallbackKind::Meta, fMetaCallback, fMetaReference, callback, reference);
+}
+
+bool SongPlayer::CurrentMetaEvent(BAEMetaEventPlace* place)
+{
+	std::lock_guard delivery(fDeliveryMutex);
+	if (fMetaThread != std::this_thread::get_id())
+		return false;
+	*place = fMetaPlace;
+	return true;
 }
 
 // ---------------------------------------------------------------- delivery
@@ -494,6 +525,8 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		if (!callback)
 			continue;	// passed with no one listening: not delivered later
 		auto token = BeginCallbackLocked(CallbackKind::Meta);
+		fMetaThread = std::this_thread::get_id();
+		fMetaPlace = { static_cast<int32_t>(fMetaCursor - 1), Saturate32(event.fTime), event.fTrack };
 		delivery.unlock();
 		{
 			CallbackScope scope(*this, std::move(token));
@@ -504,6 +537,7 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 			fMetaPosition = -1;
 		}
 		delivery.lock();
+		fMetaThread = std::thread::id();
 	}
 }
 
@@ -621,7 +655,7 @@ uint64_t SongPlayer::HeardNow() const
 
 uint64_t SongPlayer::SongTimeNow() const
 {
-	return fBaseTime + fFramesSinceBase * kMicrosecondsPerSecond / fRateFrames;
+	return SaturatingAdd(fBaseTime, MultiplyDivide(fFramesSinceBase, kMicrosecondsPerSecond, fRateFrames));
 }
 
 void SongPlayer::PublishTimes(bool continuous)
@@ -664,16 +698,16 @@ void SongPlayer::PublishTimes(bool continuous)
 
 void SongPlayer::PlaceAt(uint64_t time)
 {
-	fState.Reset();
-	fCursor = 0;
-	if (fSong) {
-		const auto& events = fSong->fEvents;
-		// Chase: fold every event before the target into the channel state; nothing is sent yet.
-		while (fCursor < events.size() && events[fCursor].fTime < time) {
-			fState.Apply(events[fCursor], *fSong);
-			++fCursor;
-		}
-	}
+	// Chase: fold every event before the target into the channel state; nothing is sent yet.
+	MidiChannelState state;
+	const size_t cursor = fSong && fChase ? fChase->Chase(*fSong, time, state) : 0;
+	PlaceChased(time, state, cursor);
+}
+
+void SongPlayer::PlaceChased(uint64_t time, const MidiChannelState& state, size_t cursor)
+{
+	fState = state;
+	fCursor = cursor;
 	fBaseTime = time;
 	fFramesSinceBase = 0;
 	fEnding = false;
@@ -771,7 +805,7 @@ int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 		const MidiEvent& event = events[fCursor];
 		// The event's frame, counted from the clock's base, rounded up: never early.
 		const uint64_t offset = event.fTime > fBaseTime ? event.fTime - fBaseTime : 0;
-		const uint64_t frame = (offset * fRateFrames + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
+		const uint64_t frame = MultiplyDivide(offset, fRateFrames, kMicrosecondsPerSecond, true);
 		if (frame > fFramesSinceBase)
 			return static_cast<int>(std::min<uint64_t>(frames, frame - fFramesSinceBase));
 		DispatchEvent(event, synth);

@@ -35,8 +35,10 @@
 // callback that outlasted one wait is not waited for again.
 #pragma once
 
+#include "engine/BAEMidiSong.h"
 #include "engine/BAETypes.h"
 #include "engine/MidiChannelState.h"
+#include "engine/MidiChaseIndex.h"
 #include "engine/MidiSongData.h"
 #include "engine/ThreadWatch.h"
 
@@ -84,6 +86,8 @@ public:
 	void SetTimeCallback(BAETimeCallbackPtr callback, void* reference);
 	void SetDoneCallback(BAEDoneCallbackPtr callback, void* reference);
 	void SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference);
+	// The meta-event whose callback runs on the calling thread; false when none does.
+	bool CurrentMetaEvent(BAEMetaEventPlace* place);
 	// The owner goes away: stop without a done callback, clear every callback, let go of the
 	// mixer.
 	void Detach();
@@ -143,6 +147,8 @@ private:
 	// Sets the sequencer to `time`: cursor, clock and channel state; the synthesizer is sent the
 	// state at the next block this song sounds. Under the render lock.
 	void PlaceAt(uint64_t time);
+	// The same with the state chased beforehand (outside the render lock, under the API lock).
+	void PlaceChased(uint64_t time, const MidiChannelState& state, size_t cursor);
 	// Hands the synthesizer the channel state built up so far, from power-on channels.
 	void SendState(FluidSynthesizer& synth);
 	void DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth);
@@ -183,6 +189,7 @@ private:
 
 	mutable std::mutex fApiMutex;
 	std::shared_ptr<const MidiSongData> fSong;		// under fApiMutex and the render lock
+	std::shared_ptr<const MidiChaseIndex> fChase;	// fSong's; the same locks
 	std::vector<uint32_t> fMetaIndex;				// indices of meta-events, in song order
 	std::atomic<bool> fStarted { false };
 	std::atomic<bool> fPaused { false };
@@ -231,4 +238,6 @@ private:
 	uint64_t fGeneration { 0 };			// counts stops, unloads and clearings: a delivery begun
 										// before one goes no further
 	std::vector<CallbackRecord> fCallbacks;	// callbacks in progress
+	std::thread::id fMetaThread;		// the thread running the meta-event callback, if any
+	BAEMetaEventPlace fMetaPlace;		// the event it was given
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/interface/HostBitmap.h"
+#include "host/interface/HostInterfaceDefs.h"
 #include "host/interface/HostRegion.h"
 
 class HostWindow;
@@ -25,6 +26,10 @@ struct HostWindowState {
 	bool hidden { true };
 	bool resizable { true };
 	bool closable { true };
+	// Modal and floating windows stay above the others; a menu window is a borderless pop-up
+	// that takes no focus; a window without a border look has no frame.
+	host_window_look look { HOST_TITLED_WINDOW_LOOK };
+	host_window_feel feel { HOST_NORMAL_WINDOW_FEEL };
 };
 
 class HostDisplayServer {

@@ -163,6 +163,8 @@ enum host_window_feel {
 	HOST_NORMAL_WINDOW_FEEL = 0,
 	HOST_MODAL_APP_WINDOW_FEEL = 1,
 	HOST_FLOATING_APP_WINDOW_FEEL = 4,
+	// The pop-up window of an open menu (the platform's own; see HostMenuWindow).
+	HOST_MENU_WINDOW_FEEL = 0x100,
 };
 enum : uint32 {
 	HOST_NOT_MOVABLE = 0x00000001,

@@ -22,8 +22,12 @@
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/app/HostLooper.h"
 #include "host/app/HostMessage.h"
+#include "host/app/HostMessenger.h"
+#include "host/interface/HostDisplayServer.h"
 #include "host/interface/HostRegion.h"
 
+class HostMenuBar;
+class HostMenuTracker;
 class HostView;
 
 class HostWindow : public HostLooper {
@@ -74,8 +78,15 @@ public:
 	HostView* FindView(HostPoint where) const;
 	HostView* CurrentFocus() const { return fFocus; }
 
+	// The menu bar whose items' shortcuts work while menus are closed: the first bar added to
+	// the window, unless set otherwise (null for none).
+	HostMenuBar* KeyMenuBar() const { return fKeyMenuBar; }
+	void SetKeyMenuBar(HostMenuBar* bar);
+
 	// Keyboard shortcuts: the key with the command modifier (plus `modifiers`) sends a copy of
-	// the message to the target (the window when null). The window owns the message.
+	// the message to the target (the window when null). The window owns the message; the
+	// target is held as a messenger, so a target deleted meanwhile is simply not reached.
+	// Shortcuts of the key menu bar's items are looked at first.
 	void AddShortcut(uint32 key, uint32 modifiers, HostMessage* message, HostHandler* target = nullptr);
 	void RemoveShortcut(uint32 key, uint32 modifiers);
 	bool HasShortcut(uint32 key, uint32 modifiers) const;
@@ -84,7 +95,10 @@ public:
 	virtual void WindowActivated(bool active);
 	virtual void FrameMoved(HostPoint newPosition);
 	virtual void FrameResized(float newWidth, float newHeight);
+	// Each time the key menu bar's menus open (before they show, and before a shortcut of its
+	// items is looked at), and when they have closed again.
 	virtual void MenusBeginning();
+	virtual void MenusEnded();
 
 	// Redraws what is invalid now instead of when the queue empties (lock held).
 	void UpdateIfNeeded();
@@ -109,15 +123,19 @@ public:
 
 protected:
 	void QueueEmptied() override;
+	bool IsPrivateMessage(uint32 what) const override;
 
 private:
 	friend class HostView;
+	friend class HostMenuBar;
+	friend class HostMenuTracker;
 
 	struct Shortcut {
 		uint32 key;
 		uint32 modifiers;
 		std::unique_ptr<HostMessage> message;
-		HostHandler* target;
+		HostMessenger target;
+		bool toWindow;
 	};
 	struct Waiter;
 
@@ -135,7 +153,18 @@ private:
 	void _HandleMouse(HostMessage* message);
 	void _HandleKey(HostMessage* message);
 	bool _HandleShortcut(HostMessage* message);
+	bool _HandleMenuShortcut(HostMessage* message);
+	// The tracker of this window's open menus (made on first use).
+	HostMenuTracker* _MenuTracker();
+	HostWindowState _State() const;
 	void _HandleWheel(HostMessage* message);
+	void _SetActive(bool active);
+	status_t _SetMouseEventMask(HostView* view, uint32 mask, uint32 options);
+	// The release of the held buttons: the mask ends, a deactivation it held back happens.
+	void _EndMouseMask();
+	bool _NewerMoveQueued(uint64 token);
+	// Whether a release must reach the queue even when it is full (its press is queued).
+	bool _ReleaseOwed(const HostMessage& message);
 	void _WakeWaiters(bool all);
 	void _StartPulse();
 	void _PublishState();
@@ -164,10 +193,20 @@ private:
 
 	HostView* fFocus { nullptr };
 	HostView* fMouseView { nullptr };   // under the pointer at the last move
-	HostView* fCaptureView { nullptr }; // holds the pointer until release
+	// A mouse press: the view pressed hears the release wherever it happens. Until then the
+	// view that asked with SetMouseEventMask gets every pointer event (HOST_POINTER_EVENTS) or
+	// the keys too (HOST_KEYBOARD_EVENTS), with the mask's options.
+	HostView* fPressedView { nullptr };
+	HostView* fMaskView { nullptr };
+	uint32 fMaskEvents { 0 };
+	uint32 fMaskOptions { 0 };
+	bool fButtonsHeld { false };
+	bool fDeactivationHeld { false }; // deactivation waiting for the release (lock window focus)
 	HostPoint fHandledWhere;
 	uint32 fHandledButtons { 0 };
 	std::vector<Shortcut> fShortcuts;
+	HostMenuBar* fKeyMenuBar { nullptr };
+	std::unique_ptr<HostMenuTracker> fMenuTracker;
 
 	// Shared with posting threads (guarded by fInputLock).
 	mutable std::mutex fInputLock;
@@ -181,6 +220,8 @@ private:
 		uint32 buttons;
 	};
 	std::vector<QueuedMove> fQueuedMoves; // newest position of each queued move
+	bool fPressQueued { false };        // a mouse-down is queued whose release is owed
+	std::vector<int32> fKeysQueued;     // keys whose key-down is queued and key-up owed
 	uint64 fNextToken { 1 };
 	bool fRedrawPosted { false };
 	std::vector<std::shared_ptr<Waiter>> fWaiters;

@@ -338,3 +338,35 @@ TEST(OffscreenBitmapTest, BitmapWithoutDataDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A pattern's first column and row fall on the view's own left-top pixel wherever the view
+// lies in its window, so a view draws the same whether it sits at an even or an odd place.
+TEST(PatternAlignmentTest, PatternsStartAtTheViewsOwnOrigin)
+{
+	// Column 0 set, the rest clear, in every row.
+	const host_pattern kFirstColumn { { 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80 } };
+	HostWindow* window = OpenWindow(39, 29);
+	ASSERT_TRUE(window->Lock());
+	for (float left : { 0.0f, 3.0f, 13.0f }) {
+		auto* view = new ProbeView(HostRect(left, left / 2, left + 15, left / 2 + 7));
+		view->onDraw = [&](ProbeView* v, HostRect) {
+			v->SetHighColor(kRed);
+			v->SetLowColor(kWhite);
+			v->FillRect(v->Bounds(), kFirstColumn);
+		};
+		window->AddChild(view);
+	}
+	window->Unlock();
+	Settle(window);
+	for (float left : { 0.0f, 3.0f, 13.0f }) {
+		int32 x = static_cast<int32>(left), y = static_cast<int32>(left / 2);
+		EXPECT_EQ(Rgb(window->PixelAt(x, y + 1)), "255,0,0") << left;
+		EXPECT_EQ(Rgb(window->PixelAt(x + 8, y + 1)), "255,0,0") << left;
+		EXPECT_EQ(Rgb(window->PixelAt(x + 1, y + 1)), "255,255,255") << left;
+	}
+	Close(window);
+}
+
+} // namespace
