@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Renders every MIDI file (.mid, .midi, .kar, .rmi) under the given files or folders twice, with
 # the fluidsynth command-line player and with tunewell-render, on the same bank, and compares:
-# whether each loads, and the RMS level of each render. A file one side plays and the other
-# does not, or whose levels differ by more than a factor of 1.5, is listed as a difference.
+# whether each plays, and the RMS level of each render (over the first ten minutes). Verdicts:
+# "same"; "ours" when only we play the file (fluidsynth refuses files with system messages in
+# a track, running status after a meta-event or sysex, and F7 escapes, which we read); "PEER"
+# when only fluidsynth plays it; "LEVEL" when the levels differ by more than a factor of 1.5.
 # The sets themselves are read where they stand (a Debian or npm package unpacked in /tmp, the
 # shared test files); nothing is copied.
 #   scripts/compare-renders.sh [--bank SF2] [--build DIR] PATH...
-# Prints one line per file: "same|DIFF  ours_rms  peer_rms  ratio  path"; exits 1 on any DIFF.
+# Prints one line per file: "verdict  ours_rms  peer_rms  ratio  path"; exits 1 on PEER or LEVEL.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bank=/usr/share/sounds/sf2/FluidR3_GM.sf2
@@ -25,7 +27,8 @@ command -v fluidsynth >/dev/null && command -v sox >/dev/null || { echo "needs f
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-rms() { [ -s "$1" ] && sox "$1" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }' || echo 0; }
+# RMS over the first ten minutes, the most tunewell-render is asked for.
+rms() { [ -s "$1" ] && sox "$1" -n trim 0 600 stat 2>&1 | awk '/RMS +amplitude/ { print $3 }' || echo 0; }
 
 status=0
 while IFS= read -r -d '' song; do
@@ -37,10 +40,11 @@ while IFS= read -r -d '' song; do
   verdict="$(awk -v o="$ours" -v p="$peer" 'BEGIN {
     quiet = 0.0005; ratio = (p > 0) ? o / p : 0
     if (o < quiet && p < quiet) { print "same -"; exit }
-    if (o < quiet || p < quiet) { print "DIFF " ratio; exit }
-    print ((ratio < 1 / 1.5 || ratio > 1.5) ? "DIFF " : "same ") ratio }')"
+    if (p < quiet) { print "ours -"; exit }
+    if (o < quiet) { print "PEER -"; exit }
+    print ((ratio < 1 / 1.5 || ratio > 1.5) ? "LEVEL " : "same ") ratio }')"
   read -r word ratio <<<"$verdict"
-  [ "$word" = same ] || status=1
-  printf '%-4s  %8s  %8s  %6s  %s\n' "$word" "$ours" "$peer" "$ratio" "$song"
+  case "$word" in PEER|LEVEL) status=1 ;; esac
+  printf '%-5s  %8s  %8s  %6s  %s\n' "$word" "$ours" "$peer" "$ratio" "$song"
 done < <(find "$@" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o -iname '*.rmi' \) -print0 | sort -z)
 exit $status
