@@ -4,7 +4,8 @@
 //   synthesis settings (goal: ratio ≤ 1.05);
 // - LoadSongPath plus the window's pre-scan on a 50 KB karaoke file and a 5 MB file (goals
 //   2 ms and 150 ms; "per_byte_ratio" compares their cost per byte: 1 is linear);
-// - a seek to the middle of a 10-minute song with thousands of events (goal 1 ms);
+// - a seek to the middle of a 10-minute song with thousands of events (goal 1 ms), and a seek
+//   to 90 % of a song of 1.25 million events, playing (goal 1 ms);
 // - constructing the mixer and returning from Open with the default bank (goal 20 ms), and
 //   from Open to the first sound of a song started at once with the large bank (goal 300 ms),
 //   rendered offline and heard on the live output path (an audio device: SDL's dummy driver);
@@ -230,6 +231,48 @@ void BM_SeekToTheMiddle(benchmark::State& state)
 	state.counters["ratio"] = total / double(state.iterations()) / 0.001;
 }
 BENCHMARK(BM_SeekToTheMiddle)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+void BM_SeekIn1_25MillionEvents(benchmark::State& state)
+{
+	// 1.25 M events over about 35 minutes: notes, controllers, bends and programs on every
+	// channel, so the chase has real state to fold in.
+	std::vector<std::pair<uint32_t, std::vector<uint8_t>>> events;
+	events.reserve(1250000);
+	for (uint32_t index = 0; events.size() < 1250000; ++index) {
+		const uint8_t channel = uint8_t(index % 16), key = uint8_t(36 + index % 48);
+		events.push_back({ 2, { uint8_t(0x90 | channel), key, 90 } });
+		events.push_back({ 0, { uint8_t(0xB0 | channel), uint8_t(index % 3 == 0 ? 7 : 11), uint8_t(index % 128) } });
+		events.push_back({ 0, { uint8_t(0xE0 | channel), 0, uint8_t(index % 128) } });
+		events.push_back({ 1, { uint8_t(0x80 | channel), key, 0 } });
+		if (index % 50 == 0)
+			events.push_back({ 0, { uint8_t(0xC0 | channel), uint8_t(index % 128) } });
+	}
+	static const std::string path = WriteMidi("million.mid", events);
+	BAEOutputMixer mixer;
+	mixer.SetOfflineMode(true);
+	mixer.Open("/boot/tarn/etc/synth/Patches.hsb");
+	BAEMidiSong song(&mixer);
+	song.LoadSongPath(path.c_str());
+	song.Start();
+	mixer.AdvanceOffline(100000);
+	const uint32_t target = uint32_t(uint64_t(song.GetMicrosecondLength()) * 9 / 10);
+	double total = 0;
+	int index = 0;
+	for (auto _ : state) {
+		const auto start = Clock::now();
+		song.SetMicrosecondPosition(target - (index++ % 2) * 1000000);
+		const double seconds = Seconds(Clock::now() - start);
+		total += seconds;
+		state.SetIterationTime(seconds);
+		state.PauseTiming();
+		mixer.AdvanceOffline(20000);
+		state.ResumeTiming();
+	}
+	state.counters["events"] = double(events.size());
+	state.counters["seek_us"] = total / double(state.iterations()) * 1e6;
+	state.counters["ratio"] = total / double(state.iterations()) / 0.001;
+}
+BENCHMARK(BM_SeekIn1_25MillionEvents)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAndFirstSound(benchmark::State& state)
 {
