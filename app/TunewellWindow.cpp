@@ -482,6 +482,11 @@ TunewellWindow::_LockForCallback()
 		if (fSongChanging.load() > 0)
 			return false;
 		status_t status = LockWithTimeout(kCallbackLockSlice);
+		if (status == HOST_OK && BAEMidiSong::IsCallbackCancelled()) {
+			// The song was stopped or replaced while this callback waited: nothing to show.
+			Unlock();
+			return false;
+		}
 		if (status == HOST_OK)
 			return true;
 		if (status != HOST_TIMED_OUT)

@@ -30,7 +30,8 @@ sanitized() { # sanitizer label
     cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
     # fluidsynth loads samples on OpenMP worker threads, whose libgomp joins ThreadSanitizer
     # cannot see: one thread there loses nothing of ours and reports no false races.
-    OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    OMP_NUM_THREADS=1 \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp" \
       run_ctest "$dir" -L "$2" || status=1

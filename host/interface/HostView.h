@@ -109,7 +109,12 @@ public:
 	// state the window has been sent, including events still queued; without, the state of the
 	// event being handled.
 	void GetMouse(HostPoint* location, uint32* buttons, bool checkQueue = true);
-	// Until the buttons are released, every pointer event (HOST_POINTER_EVENTS) goes to this view.
+	// Only while a mouse button is held (from MouseDown, typically; HOST_ERROR otherwise), until
+	// the buttons are released: HOST_POINTER_EVENTS sends this view every pointer event, inside
+	// it or not, HOST_KEYBOARD_EVENTS the keys as well (after the focus view). Options:
+	// HOST_LOCK_WINDOW_FOCUS keeps the window active until the release, HOST_SUSPEND_VIEW_FOCUS
+	// keeps keys from the focus view, HOST_NO_POINTER_HISTORY drops a move when a newer one is
+	// queued. Without a mask the view pressed still hears its release, wherever it happens.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 
 	// Colours and state.
