@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
+#include "host/app/HostApplication.h"
+#include "host/app/HostFolderService.h"
 #include "host/interface/HostBox.h"
 #include "host/storage/HostEntry.h"
+#include "host/storage/HostNode.h"
 #include "host/interface/HostFont.h"
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/interface/HostScreen.h"
@@ -15,6 +20,7 @@
 #include "sliders/TVolumeSlider.h"
 #include "transport/PlayPauseButton.h"
 #include "transport/TransportButton.h"
+#include "transport/TransportButtonBitmaps.h"
 
 namespace {
 
@@ -26,9 +32,6 @@ constexpr float kButtonHeight = 21;
 
 constexpr HostColor kNoLyricColor { 200, 200, 200, 0 };
 constexpr const char* kNoLyricText = "\nNo Lyric";
-
-// Longest lyric line collected, in bytes; the buffer holds it and its terminator.
-constexpr size_t kMaxLyricLine = 254;
 
 // How long a callback waits for the window's lock before it looks again whether the window is
 // busy replacing the song (microseconds).
@@ -121,17 +124,22 @@ TunewellWindow::_BuildViews()
 		x += width + 3;
 		return frame;
 	};
-	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward", nullptr, nullptr,
-		nullptr, nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
+	fBackButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:backward",
+		kSkipBackBitmapBits, kPressedSkippingSkipBackBitmapBits, kDisabledSkipBackBitmapBits,
+		nullptr, nullptr, NewMessage('back'), nullptr, 100000, HOST_LEFT_ARROW, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", nullptr, nullptr,
-		nullptr, NewMessage('stop'), nullptr, nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
-	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", nullptr, nullptr,
-		nullptr, nullptr, nullptr, nullptr, nullptr, NewMessage('play'), HOST_SPACE, 0,
+	fStopButton = new TransportButton(nextFrame(kStopButtonWidth), "bt:stop", kStopButtonBitmapBits,
+		kPressedStopButtonBitmapBits, kDisabledStopButtonBitmapBits, NewMessage('stop'), nullptr,
+		nullptr, nullptr, 0, '.', 0, HOST_FOLLOW_LEFT_TOP);
+	fPlayButton = new PlayPauseButton(nextFrame(kPlayButtonWidth), "bt:play", kPlayButtonBitmapBits,
+		kPressedPlayButtonBitmapBits, kDisabledPlayButtonBitmapBits, kPlayingPlayButtonBitmapBits,
+		kPressedPlayingPlayButtonBitmapBits, kPausedPlayButtonBitmapBits,
+		kPressedPausedPlayButtonBitmapBits, NewMessage('play'), HOST_SPACE, 0,
 		HOST_FOLLOW_LEFT_TOP);
-	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward", nullptr,
-		nullptr, nullptr, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000, HOST_RIGHT_ARROW,
-		0, HOST_FOLLOW_LEFT_TOP);
+	fForwardButton = new TransportButton(nextFrame(kSkipButtonWidth), "bt:forward",
+		kSkipForwardBitmapBits, kPressedSkippingSkipForwardBitmapBits,
+		kDisabledSkipForwardBitmapBits, nullptr, nullptr, NewMessage('frwd'), nullptr, 100000,
+		HOST_RIGHT_ARROW, 0, HOST_FOLLOW_LEFT_TOP);
 	fControls->AddChild(fBackButton);
 	fControls->AddChild(fStopButton);
 	fControls->AddChild(fPlayButton);
@@ -240,6 +248,8 @@ TunewellWindow::Loadsong(const char* path)
 
 	fLyricView->Reset();
 	fLyricLine[0] = '\0';
+	fLyricCollector.Clear();
+	fCueCursor = 0;
 
 	// Pre-scan: seeking the started, paused song to its end passes every meta-event to the
 	// collector before the seek returns; with the time and done callbacks cleared none of it
@@ -251,6 +261,9 @@ TunewellWindow::Loadsong(const char* path)
 	fSong->Pause();
 	fSong->SetMicrosecondPosition(fSong->GetMicrosecondLength());
 	fSong->Stop(false);
+	// The lines, once the whole song is known: which track holds the words, whether lyric
+	// events do better, the song's encoding.
+	fLyricCollector.Build(fLyricView, fLyricLine);
 
 	fSong->SetTimeCallback(_PlayingTimeCbf, this);
 	fSong->SetDoneCallback(_PlayingFinishedCbf, this);
@@ -313,9 +326,23 @@ TunewellWindow::StartPlaying()
 status_t
 TunewellWindow::SetCurrentPosition(uint32 microseconds)
 {
+	// The lyrics first: the events the seek passes over, which a paused song delivers before
+	// the seek returns, then find their cues shown already.
+	_ShowLyricsAt(microseconds);
 	fSong->SetMicrosecondPosition(microseconds);
 	fLyricView->Update();
 	return 0;
+}
+
+void
+TunewellWindow::_ShowLyricsAt(uint32 time)
+{
+	// The events up to the time are shown at once, as one change of the screen; the engine's
+	// own delivery of those a forward seek passes over (and of one at the time itself) then
+	// finds them shown.
+	const int32 count = fLyricCollector.CuesThrough(time);
+	fLyricView->ShowCue(count);
+	fCueCursor = count;
 }
 
 bool
@@ -373,42 +400,50 @@ TunewellWindow::PlayingFinishedCbf()
 void
 TunewellWindow::MetaEventParseCbf(BAEMetaType type, const char* text, int32 length)
 {
-	if (type != kBAEMetaText || text == nullptr || length <= 0)
+	if ((type != kBAEMetaText && type != kBAEMetaLyric) || text == nullptr)
 		return;
-	if (text[0] == '\\' || text[0] == '/') {
-		// Header lines (those holding "@") never reach the view.
-		if (std::strchr(fLyricLine, '@') == nullptr) {
-			fLyricView->Insert(fLyricLine);
-			fLyricView->Insert("\n");
-			if (text[0] == '\\')
-				fLyricView->Insert("\n");
-		}
-		fLyricLine[0] = '\0';
-		text++;
-		length--;
-	}
-	size_t held = std::strlen(fLyricLine);
-	if (held + static_cast<size_t>(length) > kMaxLyricLine)
+	BAEMetaEventPlace place;
+	if (!fSong->GetCurrentMetaEvent(&place))
 		return;
-	std::memcpy(fLyricLine + held, text, static_cast<size_t>(length));
-	fLyricLine[held + static_cast<size_t>(length)] = '\0';
+	fLyricCollector.Add(static_cast<uint8>(type), text, length, place.number, place.microseconds, place.track);
 }
 
 void
 TunewellWindow::MetaEventCbf(BAEMetaType type, const char* text, int32 length)
 {
-	if (type != kBAEMetaText || text == nullptr)
+	if ((type != kBAEMetaText && type != kBAEMetaLyric) || text == nullptr)
 		return;
 	// A fragment of the song being replaced would be searched for in the next song's text: one
 	// still waiting for the lock when the replacement begins gives up, as the other callbacks do.
 	if (!_LockForCallback())
 		return;
-	// Longer texts are cut at 255 bytes: no fragment of a line that long was collected anyway.
-	char fragment[256];
-	size_t count = static_cast<size_t>(std::clamp<int32>(length, 0, 255));
-	std::memcpy(fragment, text, count);
-	fragment[count] = '\0';
-	fLyricView->Karaoke(fragment);
+	BAEMetaEventPlace place;
+	int32 cue = -1;
+	if (fSong->GetCurrentMetaEvent(&place)) {
+		// Events the view does not follow, events a seek passed over (their cues are shown
+		// already) and events delivered before a backward seek (later than the song is now)
+		// leave the mark alone.
+		cue = fLyricCollector.CueFor(place.number);
+		if (cue < fCueCursor || place.microseconds > fSong->GetMicrosecondPosition()) {
+			Unlock();
+			return;
+		}
+	} else if (type != kBAEMetaText) {
+		Unlock();
+		return;
+	}
+	if (cue < 0 || (cue == fCueCursor && !fLyricCollector.UsesLyricEvents())) {
+		// Longer texts are cut at 255 bytes: no fragment of a line that long was collected.
+		char fragment[256];
+		size_t count = static_cast<size_t>(std::clamp<int32>(length, 0, 255));
+		std::memcpy(fragment, text, count);
+		fragment[count] = '\0';
+		fLyricView->Karaoke(fragment);
+	} else {
+		fLyricView->ShowCue(cue + 1);
+	}
+	if (cue >= 0)
+		fCueCursor = cue + 1;
 	if (!fSong->IsPaused())
 		fLyricView->Update();
 	Unlock();
@@ -437,4 +472,300 @@ void
 TunewellWindow::_MetaEventCbf(void* window, BAEMetaType type, void* text, int32_t length)
 {
 	static_cast<TunewellWindow*>(window)->MetaEventCbf(type, static_cast<const char*>(text), length);
+}
+
+// Commands. Every one runs on the window's thread with the window locked by its loop; the
+// engine's callbacks run beside them and take the lock where they touch the controls.
+//
+//   'DATA'  files dropped on the window: passed to the application as '_RRC'
+//   'PREV'  'NEXT'  the neighbouring song of the file manager's window
+//   'OPEN'  the open-file panel          '_ABR'  passed to the application
+//   'back'  'frwd'  one skip step, never past the in-point or the out-point
+//   'play'  start, pause or resume       'stop'  stop; the done callback goes to the in-point
+//   'srub'  the position thumb: pressed (0), released (1), dragged (2)
+//   'ptin'  'pout'  the in-point and out-point thumbs
+//   'vchg'  song volume   'rvrb'  reverb type   'qual'  output quality   'sbnk'  sound bank
+//   'knob'  nothing
+void
+TunewellWindow::MessageReceived(HostMessage* message)
+{
+	switch (message->what) {
+		case HOST_SIMPLE_DATA:
+			_Drop(message);
+			break;
+		case 'PREV':
+		case 'NEXT':
+			_Neighbour(message->what == 'NEXT');
+			break;
+		case HOST_ABOUT_REQUESTED:
+			if (host_app != nullptr)
+				host_app->PostMessage(message);
+			break;
+		case 'back':
+			_SkipBack();
+			break;
+		case 'frwd':
+			_SkipForward();
+			break;
+		case 'play':
+			_PlayPause();
+			break;
+		case 'stop':
+			fSong->Stop(false);
+			break;
+		case 'srub':
+			_Scrub(message);
+			break;
+		case 'ptin':
+			fInPoint = _TimeFor(message->GetInt32("host:value", 0));
+			fPositionSlider->UpdateTime(fInPoint, 1);
+			break;
+		case 'pout':
+			fOutPoint.store(_TimeFor(message->GetInt32("host:value", 0)));
+			fPositionSlider->UpdateTime(fOutPoint.load(), 2);
+			break;
+		case 'vchg':
+			fSong->SetSongVolume(message->GetInt32("host:value", 0));
+			break;
+		case 'rvrb':
+			fMixer->SetReverbType(static_cast<BAEReverbType>(message->GetInt32("parameter", 0)));
+			break;
+		case 'qual':
+			fMixer->ChangeAudioModes(static_cast<BAEQuality>(message->GetInt32("parameter", 0)),
+				kBAETerpCubic, 3);
+			break;
+		case 'sbnk':
+			_ChangeBank(message->GetString("parameter", ""));
+			break;
+		case 'knob':
+			break;
+		default:
+			HostWindow::MessageReceived(message);
+	}
+}
+
+bool
+TunewellWindow::QuitRequested()
+{
+	if (host_app != nullptr)
+		host_app->PostMessage(HOST_QUIT_REQUESTED);
+	return true;
+}
+
+uint32
+TunewellWindow::_TimeFor(int32 value) const
+{
+	// Values outside the slider's range (a damaged message) stay within the song.
+	double fraction = std::clamp(value, 0, 1000) / 1000.0;
+	return static_cast<uint32>(fraction * fLength.load(std::memory_order_relaxed));
+}
+
+void
+TunewellWindow::_ShowPosition()
+{
+	_SetThumb(0, fPosition.load());
+}
+
+void
+TunewellWindow::_Drop(HostMessage* message)
+{
+	// A text clipping or anything else without files is not ours to open.
+	HostEntryRef ref;
+	if (message->FindRef("refs", 0, &ref) != HOST_OK || host_app == nullptr)
+		return;
+	message->what = HOST_REFS_RECEIVED;
+	host_app->PostMessage(message);
+}
+
+void
+TunewellWindow::_Neighbour(bool next)
+{
+	HostEntryRef ref = fDocumentRef;
+	if (!GetShelverWindowFile(&ref, next))
+		return;
+	if (host_app != nullptr) {
+		HostMessage refs(HOST_REFS_RECEIVED);
+		refs.AddRef("refs", &ref);
+		host_app->PostMessage(&refs);
+	}
+	SetShelverSelection(&ref);
+}
+
+// Sums in 64 bits: a step never wraps around past the in-point or the out-point.
+void
+TunewellWindow::_SkipBack()
+{
+	const uint64 step = fSkipStep;
+	const uint64 inPoint = fInPoint;
+	if (fSong->IsPlaying()) {
+		uint64 position = fSong->GetMicrosecondPosition();
+		uint64 target = position > inPoint + step ? position - step : inPoint;
+		SetCurrentPosition(static_cast<uint32>(target));
+		fPosition.store(fSong->GetMicrosecondPosition());
+	} else {
+		uint64 position = fPosition.load();
+		fPosition.store(static_cast<uint32>(position > inPoint + step ? position - step : inPoint));
+	}
+	_ShowPosition();
+}
+
+void
+TunewellWindow::_SkipForward()
+{
+	const uint64 step = fSkipStep;
+	const uint64 outPoint = fOutPoint.load();
+	if (fSong->IsPlaying()) {
+		uint64 position = fSong->GetMicrosecondPosition();
+		uint64 target = position + step < outPoint ? position + step : outPoint;
+		SetCurrentPosition(static_cast<uint32>(target));
+		fPosition.store(fSong->GetMicrosecondPosition());
+	} else {
+		uint64 position = fPosition.load();
+		fPosition.store(static_cast<uint32>(position + step < outPoint ? position + step : outPoint));
+	}
+	_ShowPosition();
+}
+
+// The play button has already changed what it shows.
+void
+TunewellWindow::_PlayPause()
+{
+	if (fSong->IsPaused())
+		fSong->Resume();
+	else if (fSong->IsPlaying())
+		fSong->Pause();
+	else
+		StartPlaying();
+}
+
+// The read-out follows the thumb always; the song follows a drag while it plays, jumps on
+// release while paused, and while stopped the released place is where the next start begins.
+void
+TunewellWindow::_Scrub(HostMessage* message)
+{
+	const int32 phase = message->GetInt32("parameter", 0);
+	const uint32 time = _TimeFor(message->GetInt32("host:value", 0));
+	fPositionSlider->UpdateTime(time, 0);
+	if (fSong->IsPlaying() && !fSong->IsPaused() && phase == 2) {
+		_Seek(time);
+	} else if (phase == 1) {
+		if (fSong->IsPaused())
+			_Seek(time);
+		else
+			fPosition.store(time);
+	}
+}
+
+void
+TunewellWindow::_Seek(uint32 time)
+{
+	SetCurrentPosition(time);
+	fPosition.store(fSong->GetMicrosecondPosition());
+	if (fPosition.load() != time)
+		_ShowPosition();
+}
+
+// A new bank needs a new song object: the song is reloaded from its path and put back where it
+// stood, playing, paused or stopped, at the same volume. The in-point and out-point start anew.
+void
+TunewellWindow::_ChangeBank(const char* fileName)
+{
+	std::string path = std::string(kBankFolder) + fileName;
+	const bool playing = fSong->IsPlaying();
+	const bool paused = fSong->IsPaused();
+	const int32 volume = fSong->SongVolume();
+	const uint32 position = fPosition.load();
+
+	// The stop's done callback, on this thread, resets the display; callbacks of the old song
+	// waiting for the lock on the engine's thread give up.
+	fSongChanging.fetch_add(1);
+	fSong->Stop(false);
+	fSong->Unload();
+	fSong.reset();
+	if (fMixer->ChangeAudioFile(path.c_str()) == kBAENoError)
+		fBankPath = path;
+	fSong = std::make_unique<BAEMidiSong>(fMixer.get(), nullptr, nullptr);
+	fSong->Preroll(true, false);
+	fSongChanging.fetch_sub(1);
+
+	// A song file gone meanwhile fails to load like any other: the controls stay disabled and
+	// nothing claims to play or pause.
+	// Loadsong sets fSongPath from its argument: it gets a copy, not the field's own text.
+	if (fSongPath.Path() == nullptr)
+		return;
+	const std::string songPath = fSongPath.Path();
+	if (Loadsong(songPath.c_str()) != 0)
+		return;
+	fPosition.store(position);
+	_ShowPosition();
+	fSong->SetSongVolume(volume);
+	fVolumeSlider->SetValue(volume);
+	if (playing)
+		StartPlaying();
+	if (paused) {
+		fSong->Pause();
+		fPlayButton->SetPaused();
+	}
+}
+
+bool
+TunewellWindow::GetShelverWindowFile(HostEntryRef* ref, bool next) const
+{
+	if (!fShelverMessenger.IsValid())
+		return false;
+	HostEntryRef current = *ref;
+	HostMessage specifier(next ? 'snxt' : 'sprv');
+	specifier.AddString("property", "Entry");
+	specifier.AddRef("data", &current);
+	HostMessage request(HOST_GET_PROPERTY);
+	request.AddSpecifier(&specifier);
+
+	const bigtime_t timeout = _ShelverTimeout();
+	HostMessage reply;
+	if (fShelverMessenger.SendMessage(&request, &reply, timeout, timeout) != HOST_OK)
+		return false;
+	HostEntryRef result;
+	if (reply.FindRef("result", &result) != HOST_OK)
+		return false;
+	// The file may have gone since the file manager listed it.
+	HostNode node(&result);
+	if (node.InitCheck() != HOST_OK)
+		return false;
+	*ref = result;
+	return true;
+}
+
+std::string
+TunewellWindow::BankName() const
+{
+	char name[256] = {};
+	if (fMixer->GetNameFromAudioFile(fBankPath.c_str(), name, sizeof(name)) != kBAENoError)
+		return {};
+	return name;
+}
+
+// The platform's folder service always answers, so the wait for it has no limit; a file
+// manager of another kind that hangs must not hang the window with it.
+bigtime_t
+TunewellWindow::_ShelverTimeout() const
+{
+	if (fShelverMessenger.LockTargetWithTimeout(kShelverTimeout) != HOST_OK)
+		return kShelverTimeout;
+	HostLooper* looper = nullptr;
+	fShelverMessenger.Target(&looper);
+	const bool folderService = dynamic_cast<HostFolderService*>(looper) != nullptr;
+	if (looper != nullptr)
+		looper->Unlock();
+	return folderService ? HOST_INFINITE_TIMEOUT : kShelverTimeout;
+}
+
+void
+TunewellWindow::SetShelverSelection(const HostEntryRef* ref)
+{
+	if (!fShelverMessenger.IsValid())
+		return;
+	HostMessage request(HOST_SET_PROPERTY);
+	request.AddSpecifier("Selection");
+	request.AddRef("data", ref);
+	fShelverMessenger.SendMessage(&request, nullptr);
 }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
@@ -26,6 +27,7 @@
 #include "host/app/HostMessenger.h"
 #include "host/storage/HostPath.h"
 #include "host/interface/HostWindow.h"
+#include "lyrics/LyricCollector.h"
 
 class HostBox;
 class HostScrollView;
@@ -51,6 +53,25 @@ public:
 	// Moves the song to `microseconds` and brings the lyric view up to date; always 0.
 	status_t SetCurrentPosition(uint32 microseconds);
 
+	// The window's commands (controls, menus, drops, shortcuts); see the table in the source.
+	void MessageReceived(HostMessage* message) override;
+	// Asks the application to quit too, and agrees: the player has one window.
+	bool QuitRequested() override;
+
+	// The neighbour of `ref` in the file manager's window that opened the document (the next
+	// one when `next`, else the previous one): true with `ref` overwritten, false with it
+	// untouched when there is no messenger, no answer, no neighbour or the neighbour is gone.
+	bool GetShelverWindowFile(HostEntryRef* ref, bool next) const;
+	// Moves that window's selection to `ref`; no answer is awaited.
+	void SetShelverSelection(const HostEntryRef* ref);
+
+	// The document playing and the file manager's window it came from, which the application
+	// records under the window's lock once a document has loaded.
+	const HostEntryRef& DocumentRef() const { return fDocumentRef; }
+	void SetDocumentRef(const HostEntryRef& ref) { fDocumentRef = ref; }
+	const HostMessenger& ShelverMessenger() const { return fShelverMessenger; }
+	void SetShelverMessenger(const HostMessenger& messenger) { fShelverMessenger = messenger; }
+
 	// The engine's callbacks, and the plain functions the engine is given (the reference is
 	// the window).
 	void PlayingTimeCbf(uint32 position, int32 unused);
@@ -62,6 +83,9 @@ public:
 	static void _MetaEventParseCbf(void* window, BAEMetaType type, void* text, int32_t length);
 	static void _MetaEventCbf(void* window, BAEMetaType type, void* text, int32_t length);
 
+	// The display name of the sound bank in use (window locked).
+	std::string BankName() const;
+
 	// The engine objects and the views, for the application, the tools and the tests.
 	BAEOutputMixer* Mixer() const { return fMixer.get(); }
 	BAEMidiSong* Song() const { return fSong.get(); }
@@ -72,6 +96,11 @@ public:
 	static constexpr float kWindowWidth = 284;
 	static constexpr float kWindowHeight = 240;
 	static constexpr uint32 kMaxSongVolume = 131072;
+	// Where the sound banks of the Bank menu live; its items name the file.
+	static constexpr const char* kBankFolder = "/boot/tarn/etc/synth/";
+	// How long a step to a neighbouring song waits for a file manager other than the
+	// platform's own folder service, which always answers (microseconds).
+	static constexpr bigtime_t kShelverTimeout = 3000000;
 
 private:
 	friend class TunewellWindowTestAccess;
@@ -85,6 +114,26 @@ private:
 	// stopped, unloaded or replaced by the thread that holds the lock.
 	bool _LockForCallback();
 	void _MarkReverb(int32 index);
+	// The lyric view's mark where a straight play from the top has it at `time`.
+	void _ShowLyricsAt(uint32 time);
+	// Time of a slider value (thousandths of the song length), the inverse of _ValueFor.
+	uint32 _TimeFor(int32 value) const;
+	// Thumb 0 to fPosition.
+	void _ShowPosition();
+
+	// How long a step to a neighbour waits for the file manager's window to take the request
+	// and to answer it.
+	bigtime_t _ShelverTimeout() const;
+
+	// Commands.
+	void _Drop(HostMessage* message);
+	void _Neighbour(bool next);
+	void _SkipBack();
+	void _SkipForward();
+	void _PlayPause();
+	void _Scrub(HostMessage* message);
+	void _Seek(uint32 time);
+	void _ChangeBank(const char* fileName);
 
 	HostEntryRef fDocumentRef;
 	HostMessenger fShelverMessenger;
@@ -100,6 +149,8 @@ private:
 	// menu shows it once the window's menus are built.
 	int32 fReverbMark { -1 };
 	HostPath fSongPath;
+	// The bank last opened or changed to successfully.
+	std::string fBankPath { kDefaultBankPath };
 	std::atomic<uint32> fLength { 0 };
 	std::atomic<int32> fShownValue { 0 };
 	uint32 fInPoint { 0 };
@@ -108,6 +159,10 @@ private:
 	std::atomic<uint32> fPosition { 0 };
 	char fLyricLine[256] {};
 	LyricView* fLyricView { nullptr };
+	// The pre-scan's text and lyric events, and which of the view's cues the live callback
+	// has shown: the next one due is fCueCursor (window's lock).
+	LyricCollector fLyricCollector;
+	int32 fCueCursor { 0 };
 
 	HostBox* fBox { nullptr };
 	HostView* fControls { nullptr };

@@ -28,6 +28,8 @@ BAEResult BAEMidiSong::LoadSongPath(const char* path, bool /*ignoreBadInstrument
 	if (!std::filesystem::is_regular_file(path, error))
 		return kBAEFileNotFound;
 	MidiReadResult result = MidiFileReader::ReadFile(path);
+	if (result.fTooLarge)
+		return kBAEFileTooLarge;
 	if (!result.IsPlayable())
 		return kBAEBadFile;
 	return fPlayer->Load(std::make_shared<const MidiSongData>(std::move(result.fSong)));
@@ -46,6 +48,8 @@ BAEResult BAEMidiSong::SetMicrosecondPosition(uint32_t microseconds) { return fP
 int32_t BAEMidiSong::SongVolume() const { return fPlayer->Volume(); }
 BAEResult BAEMidiSong::SetSongVolume(int32_t volume) { return fPlayer->SetVolume(volume); }
 
+bool BAEMidiSong::IsCallbackCancelled() { return SongPlayer::IsCallbackCancelled(); }
+
 BAEResult BAEMidiSong::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
 {
 	fPlayer->SetTimeCallback(callback, reference);
@@ -62,4 +66,9 @@ BAEResult BAEMidiSong::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, vo
 {
 	fPlayer->SetMetaEventCallback(callback, reference);
 	return kBAENoError;
+}
+
+bool BAEMidiSong::GetCurrentMetaEvent(BAEMetaEventPlace* place) const
+{
+	return place != nullptr && fPlayer->CurrentMetaEvent(place);
 }

@@ -5,10 +5,12 @@
 // - Any thread may call the song; calls are serialised by the song's API lock, which is never
 //   held while a callback runs.
 // - The time and meta-event callbacks run on the mixer's notifier thread (in offline mode, on
-//   the thread inside BAEOutputMixer::RenderOffline). The time callback comes at least every
-//   10 ms while the song plays and reports the position the listener hears now (the sequencer's
-//   position less the output's latency). Meta-events are delivered when they are heard, once
-//   each, in song order; a forward seek of a started song delivers the events passed over, in
+//   the thread inside BAEOutputMixer::RenderOffline). The time callback comes every 10 ms
+//   while the song plays and reports the position the listener hears now (the sequencer's
+//   position less the output's latency, moved on in real time between audio blocks).
+//   Meta-events are delivered when they are heard (the notifier sleeps until the next one is
+//   due; offline, each at its exact time, which GetMicrosecondPosition reports while its
+//   callback runs), once each, in song order; a forward seek of a started song delivers the events passed over, in
 //   order: for a paused song on the caller's thread before SetMicrosecondPosition returns, for
 //   a playing one on the notifier thread before any later event.
 // - The done callback comes once after every stop of a started song: for Stop on the caller's
@@ -17,7 +19,18 @@
 //   concerned will not start again, and one that was running has returned — unless the caller
 //   is that callback's own thread (a callback may stop its song), or the running callback is
 //   itself waiting for something the caller holds: the wait for it is bounded (see
-//   kCallbackDrainTimeout in SongPlayer.h), since waiting longer would deadlock.
+//   kCallbackDrainTimeout in SongPlayer.h), since waiting longer would deadlock, and made once:
+//   no later call waits for the same callback again, and no call waits holding the song's
+//   lock. Such a callback is cancelled: once it has what it waited for, IsCallbackCancelled
+//   tells it to return without doing its work. Stop cancels the time and meta-event callbacks
+//   (a done callback in progress reports an earlier stop and goes on); Unload and destroying
+//   the song cancel all three; clearing a callback cancels that one.
+// - Start arms the song and the start is committed (it sounds, its callbacks begin) once the
+//   starting thread has moved on: a Pause before that makes it a paused start at which nothing
+//   sounded and no callback ran (a seek then delivers the meta-events it passes on the caller's
+//   thread, as for any paused song), and a seek moves where it will start. So "Start, Pause,
+//   seek to the end" collects every meta-event on the caller's thread in silence, and "Start,
+//   seek" first sounds at the seek's target, whatever the threads' scheduling.
 #pragma once
 
 #include "engine/BAETypes.h"
@@ -27,6 +40,14 @@
 
 class BAEOutputMixer;
 class SongPlayer;
+
+// Where a meta-event stands in its song: its number in song order among all the song's
+// meta-events (0 for the first), its time in microseconds and its track (0 for the first).
+struct BAEMetaEventPlace {
+	int32_t number { -1 };
+	uint32_t microseconds { 0 };
+	int32_t track { -1 };
+};
 
 class BAEMidiSong {
 public:
@@ -48,12 +69,15 @@ public:
 
 	// Starts playing from the current position (0 after a load). Returns at once: while the
 	// mixer's bank is still loading, the song's clock waits for it (silently, at its position),
-	// so the first note is never lost. Fails with kBAENotReady when no song is loaded or the
+	// so the first note is never lost. The start is armed, then committed (see above). Fails with kBAENotReady when no song is loaded or the
 	// mixer is not open.
 	virtual BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
-	// Stops; sounding notes release naturally. Calls the done callback if the song was started.
+	// Stops; sounding notes release naturally, those held by a sustain or sostenuto pedal too.
+	// Calls the done callback if the song was started.
 	BAEResult Stop(bool fadeOut = false);
-	// Pause keeps the position and releases sounding notes; IsPlaying stays true while paused.
+	// Pause keeps the position and releases sounding notes (lifting the sustain and sostenuto
+	// pedals); Resume puts the pedals the song holds down again. IsPlaying stays true while
+	// paused.
 	BAEResult Pause();
 	BAEResult Resume();
 	bool IsPlaying() const;
@@ -64,7 +88,7 @@ public:
 	uint32_t GetMicrosecondPosition() const;
 	uint32_t GetMicrosecondLength() const;
 	// Moves the song to `microseconds` (clamped to the length). Takes effect at the next audio
-	// block: sounding notes are silenced and every channel's program, bank, controllers and pitch
+	// block: sounding notes fade out within a few milliseconds and every channel's program, bank, controllers and pitch
 	// bend are set to what they are at the target; notes starting exactly there are played.
 	BAEResult SetMicrosecondPosition(uint32_t microseconds);
 
@@ -76,6 +100,17 @@ public:
 	BAEResult SetTimeCallback(BAETimeCallbackPtr callback, void* reference);
 	BAEResult SetDoneCallback(BAEDoneCallbackPtr callback, void* reference);
 	BAEResult SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference);
+	// Called from inside a callback (of any song): true when a Stop, Unload, clearing or
+	// destruction has cancelled the callback since it began; it should then return at once. A
+	// callback that waits for a lock its song's caller may hold asks after taking the lock.
+	// False outside callbacks.
+	static bool IsCallbackCancelled();
+
+	// Called inside the meta-event callback, on its thread: the place of the event being
+	// delivered. False, and `place` untouched, on any other thread or outside the callback. The
+	// numbers match those of a pre-scan from 0, so a listener can tell the events a forward seek
+	// passes over from the ones still to come, and place each event in the song's time.
+	bool GetCurrentMetaEvent(BAEMetaEventPlace* place) const;
 
 private:
 	std::shared_ptr<SongPlayer> fPlayer;

@@ -72,8 +72,9 @@ public:
 	// With offline mode on, no audio device is used and the songs' clocks advance only when
 	// RenderOffline or AdvanceOffline is called, as fast as the machine renders, through the
 	// same sequencer and synthesizer as live playback. All song callbacks are then delivered on
-	// the caller's thread from inside those calls, in song order: each meta-event at its time,
-	// the time callback every 10 ms of song time, the done callback when the song ends.
+	// the caller's thread from inside those calls, in song order: each meta-event at its exact
+	// time (rendering stops there to deliver it), the time callback every 10 ms of song time,
+	// the done callback when the song ends. Rendering commits a song's armed start.
 	// The output is deterministic: the same song and settings render the same samples.
 	// Switching modes is allowed at any time; it is meant to be set once, before Open.
 	BAEResult SetOfflineMode(bool offline);

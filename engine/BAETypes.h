@@ -14,6 +14,7 @@ enum BAEResult : int32_t {
 	kBAENotReady = 5,		// the mixer is not open, or the song holds nothing to play
 	kBAEOutOfMemory = 6,
 	kBAEDeviceUnavailable = 7,	// no audio device could be opened (the engine then plays silently)
+	kBAEFileTooLarge = 8,		// the song file is larger than the engine reads (refused unread)
 };
 
 // Output quality: the synthesis rate and the rate at which the output is played.

@@ -1,5 +1,6 @@
 #include "engine/FluidSynthesizer.h"
 
+#include "engine/EngineLog.h"
 #include "engine/SdlAudioOutput.h"
 
 #include <fluidsynth.h>
@@ -7,17 +8,6 @@
 #include <mutex>
 
 namespace {
-
-// fluidsynth prints its own diagnostics to stderr by default; a player that reports failures
-// through status values keeps it quiet.
-void SilenceFluidLog()
-{
-	static std::once_flag once;
-	std::call_once(once, [] {
-		for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-			fluid_set_log_function(level, nullptr, nullptr);
-	});
-}
 
 // Held while a synthesizer is made (with its bank) or destroyed. The first synthesizer of the
 // process fills fluidsynth's shared tables without a lock of its own, so two made at once could
@@ -44,7 +34,9 @@ FluidSynthesizer::~FluidSynthesizer()
 
 bool FluidSynthesizer::Create(const SynthSettings& settings, const std::string& bankPath, std::string& reason)
 {
-	SilenceFluidLog();
+	// fluidsynth and libinstpatch print their own diagnostics to stderr by default; the player
+	// reports failures through status values, and the rest is for the debug log.
+	EngineLog::CaptureLibraryMessages();
 	std::lock_guard library(LibraryMutex());
 	fSettings = settings;
 	fBankPath = bankPath;
@@ -110,7 +102,16 @@ void FluidSynthesizer::SetDrumChannel(int channel, bool drums, int melodicBank)
 	fluid_synth_bank_select(fSynth, channel, drums ? kDrumBank : melodicBank);
 }
 
-void FluidSynthesizer::ReleaseAll() { fluid_synth_all_notes_off(fSynth, -1); }
+void FluidSynthesizer::ReleaseAll()
+{
+	// A note off under a held sustain or sostenuto pedal keeps the note sounding: lift the pedals
+	// first, so every note goes into its release.
+	for (int channel = 0; channel < 16; ++channel) {
+		fluid_synth_cc(fSynth, channel, 64, 0);
+		fluid_synth_cc(fSynth, channel, 66, 0);
+	}
+	fluid_synth_all_notes_off(fSynth, -1);
+}
 void FluidSynthesizer::SilenceAll() { fluid_synth_all_sounds_off(fSynth, -1); }
 
 void FluidSynthesizer::ResetChannels()
@@ -188,4 +189,5 @@ int FluidSynthesizer::ActiveVoices() const { return fSynth ? fluid_synth_get_act
 void FluidSynthesizer::Render(float* left, float* right, int frames)
 {
 	fluid_synth_write_float(fSynth, frames, left, 0, 1, right, 0, 1);
+	fRendered += static_cast<uint64_t>(frames);
 }

@@ -54,7 +54,8 @@ public:
 	// Makes a channel a drum part (its programs then come from the drum bank) or a melodic one
 	// (bank `melodicBank`). A program change should follow.
 	void SetDrumChannel(int channel, bool drums, int melodicBank = 0);
-	// Release every sounding note (they fade as their envelopes say).
+	// Lifts the sustain and sostenuto pedals and releases every sounding note (they fade as their
+	// envelopes say).
 	void ReleaseAll();
 	// Cut every sound at once (seeking).
 	void SilenceAll();
@@ -76,6 +77,11 @@ public:
 
 	// Renders `frames` frames, adding nothing: overwrites left and right.
 	void Render(float* left, float* right, int frames);
+	// The synthesizer renders in blocks of kBlockFrames and hands them out as asked: frames to
+	// ask for, at least `frames`, after which no part of a block rendered is left over (and a
+	// sound silenced then is not heard any more).
+	static constexpr int kBlockFrames { 64 };
+	int FramesToBlockEnd(int frames) const { return frames + static_cast<int>((kBlockFrames - (fRendered + frames) % kBlockFrames) % kBlockFrames); }
 
 private:
 	void* fSettingsHandle { nullptr };
@@ -83,4 +89,5 @@ private:
 	SynthSettings fSettings;
 	std::string fBankPath;
 	int fBankId { -1 };
+	uint64_t fRendered { 0 };	// frames rendered so far
 };

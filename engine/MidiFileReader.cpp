@@ -17,8 +17,6 @@
 
 namespace {
 
-// Payload offsets and lengths are 32-bit; refusing larger files keeps them exact.
-constexpr size_t kMaxFileSize { size_t { 1 } << 31 };
 constexpr size_t kChunkHeaderSize { 8 };
 constexpr uint32_t kMinimumHeaderLength { 6 };
 // Beyond this the event list grows as it goes rather than reserving its worst case up front.
@@ -118,6 +116,30 @@ MidiReadResult Invalid(std::string reason)
     return result;
 }
 
+MidiReadResult TooLarge(uint64_t size)
+{
+    MidiReadResult result { Invalid("file of " + std::to_string(size) + " bytes, larger than "
+        + std::to_string(MidiFileReader::kMaxFileSize >> 20) + " MB") };
+    result.fTooLarge = true;
+    return result;
+}
+
+// Reads up to `count` bytes at the descriptor's position; returns how many came (fewer only at
+// the end of the file or on an error, left in errno).
+size_t ReadUpTo(int descriptor, uint8_t* into, size_t count)
+{
+    size_t filled { 0 };
+    while (filled < count) {
+        ssize_t got { ::read(descriptor, into + filled, count - filled) };
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    return filled;
+}
+
 // Finds the Standard MIDI File inside a RIFF RMID wrapper: the "data" chunk of the RMID form.
 // Returns false with `reason` set when there is none. A data chunk cut short is only noted in
 // `warning`: whatever it costs shows up as a truncated track of the MIDI file inside.
@@ -166,7 +188,7 @@ MidiReadResult MidiFileReader::ReadBytes(std::span<const uint8_t> bytes)
     if (bytes.empty())
         return Invalid("empty file");
     if (bytes.size() > kMaxFileSize)
-        return Invalid("file larger than 2 GB");
+        return TooLarge(bytes.size());
 
     std::string fault;  // first fault that cost events; the outcome is Incomplete if set
     std::string warning;
@@ -327,18 +349,18 @@ MidiReadResult MidiFileReader::ReadFile(const std::string& path)
     }
     if (static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
         ::close(descriptor);
-        return Invalid("file larger than 2 GB");
+        return TooLarge(static_cast<uint64_t>(info.st_size));
     }
+    // The header first: a file that is not a song is refused without reading the rest.
     std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-    size_t filled { 0 };
-    while (filled < bytes.size()) {
-        ssize_t got { ::read(descriptor, bytes.data() + filled, bytes.size() - filled) };
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;  // shorter than its size said (file changed under us): read what is there
-        filled += static_cast<size_t>(got);
+    size_t filled { ReadUpTo(descriptor, bytes.data(), std::min<size_t>(bytes.size(), 4)) };
+    if (filled == 4 && !HasTag(bytes, 0, "MThd") && !HasTag(bytes, 0, "RIFF")) {
+        ::close(descriptor);
+        return Invalid("not a MIDI file (no MThd header)");
     }
+    if (filled == 4)
+        filled += ReadUpTo(descriptor, bytes.data() + 4, bytes.size() - 4);
+    // Shorter than its size said (the file changed under us): what is there is read.
     int readError { filled < bytes.size() ? errno : 0 };
     ::close(descriptor);
     if (readError != 0 && filled == 0)

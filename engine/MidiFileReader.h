@@ -21,7 +21,12 @@
 
 class MidiFileReader {
 public:
+    // The largest song file read. The biggest real songs are a few megabytes; past this a file
+    // is refused (fTooLarge) rather than held in memory with its events.
+    static constexpr size_t kMaxFileSize { size_t { 64 } << 20 };
+
     static MidiReadResult Read(std::span<const uint8_t> bytes);
+    // Checks the size and the first bytes (a MIDI or RMID header) before reading the rest.
     static MidiReadResult ReadFile(const std::string& path);
 
 private:

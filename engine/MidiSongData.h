@@ -15,8 +15,8 @@ struct MidiEvent {
     // Tick within its track's timeline (for format 2, within the whole sequence).
     uint64_t fTick { 0 };
     // 0x80..0xEF: channel message (status includes the channel).
-    // 0xF0: sysex as it is sent: payload starts with 0xF0 and holds everything after it.
-    // 0xF7: an escape ("F7 form") or sysex continuation: payload is the raw bytes to send.
+    // 0xF0: sysex as it is sent: payload starts with 0xF0 and holds everything after it (a
+    // sysex the file split into packets comes whole; escapes come as the messages they hold).
     // 0xFF: meta-event; fMetaType says which, payload holds its bytes.
     uint8_t fStatus { 0 };
     uint8_t fData1 { 0 };
@@ -74,6 +74,10 @@ struct MidiReadResult {
     // Oddities that cost nothing (bytes after End of Track, system messages that have no place
     // in a file and were skipped); the first one found, empty if none. Any outcome may have one.
     std::string fWarning;
+
+    // The file is larger than any song the reader takes (MidiFileReader::kMaxFileSize); it was
+    // refused before its bytes were read.
+    bool fTooLarge { false };
 
     // A song loads when it is valid, or incomplete (which always keeps at least one event).
     bool IsPlayable() const { return fOutcome != MidiReadOutcome::Invalid; }

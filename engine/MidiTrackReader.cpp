@@ -1,5 +1,6 @@
 #include "engine/MidiTrackReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -47,19 +48,85 @@ MidiTrackReader::MidiTrackReader(std::span<const uint8_t> data, size_t fileOffse
 
 bool MidiTrackReader::Fail(size_t offset, const std::string& what)
 {
+    SetFault(offset, what);
+    return Finish();
+}
+
+void MidiTrackReader::SetFault(size_t offset, const std::string& what)
+{
     fFault = "track " + std::to_string(fTrack + 1) + ": " + what + " at byte "
         + std::to_string(fFileOffset + offset);
     fDone = true;
-    return false;
+}
+
+bool MidiTrackReader::Finish()
+{
+    fDone = true;
+    if (fSysexOpen)
+        QueueOpenSysex();
+    return TakeQueued();
+}
+
+void MidiTrackReader::Warn(size_t offset, const std::string& what)
+{
+    if (fWarning.empty())
+        fWarning = "track " + std::to_string(fTrack + 1) + ": " + what + " at byte "
+            + std::to_string(fFileOffset + offset);
+}
+
+bool MidiTrackReader::TakeQueued()
+{
+    if (fQueue.empty())
+        return false;
+    Queued& next { fQueue.front() };
+    fEvent = next.fEvent;
+    fOwnedPayload = std::move(next.fOwned);
+    fPayload = fOwnedPayload.empty() ? next.fPayload : std::span<const uint8_t> { fOwnedPayload };
+    fPayloadHasF0 = next.fHasF0;
+    fQueue.pop_front();
+    return true;
+}
+
+void MidiTrackReader::QueueSysex(std::vector<uint8_t> bytes)
+{
+    Queued queued;
+    queued.fEvent.fTick = fTick;
+    queued.fEvent.fTrack = fTrack;
+    queued.fEvent.fStatus = 0xF0;
+    queued.fOwned = std::move(bytes);
+    queued.fHasF0 = true;
+    fQueue.push_back(std::move(queued));
+}
+
+void MidiTrackReader::QueueOpenSysex()
+{
+    uint64_t tick { fTick };
+    fTick = fSysexTick;
+    QueueSysex(std::move(fSysex));
+    fTick = tick;
+    fSysex = {};
+    fSysexOpen = false;
+}
+
+bool MidiTrackReader::Emit()
+{
+    fEndTick = fTick;
+    if (!fSysexOpen && fQueue.empty())
+        return true;
+    if (fSysexOpen)
+        QueueOpenSysex();
+    fQueue.push_back({ fEvent, fPayload, {}, false });
+    return TakeQueued();
 }
 
 bool MidiTrackReader::Advance()
 {
+    fPayloadHasF0 = false;
+    if (!fQueue.empty())
+        return TakeQueued();
     while (!fDone) {
-        if (fCursor.AtEnd()) {
-            fDone = true;  // the chunk ended without End of Track: what was read stands
-            return false;
-        }
+        if (fCursor.AtEnd())
+            return Finish();  // the chunk ended without End of Track: what was read stands
         size_t eventStart { fCursor.Offset() };
         uint32_t delta { 0 };
         switch (fCursor.ReadVariableLength(delta)) {
@@ -92,52 +159,144 @@ bool MidiTrackReader::Advance()
         fPayload = {};
 
         if (status < 0xF0) {
-            if (!ReadChannelData(eventStart))
-                return false;
+            switch (ReadChannelData(eventStart)) {
+            case ChannelData::Event:
+                return Emit();
+            case ChannelData::Dropped:
+                continue;
+            case ChannelData::Fault:
+                return Finish();
+            }
         } else if (status == 0xFF) {
             if (!fCursor.ReadByte(fEvent.fMetaType))
                 return Fail(eventStart, "the track ends inside a meta-event");
             if (!ReadPayload(eventStart, "meta-event"))
-                return false;
+                return Finish();
             if (fEvent.fMetaType == kMetaEndOfTrack) {
                 fEndOfTrack = true;
                 fEndOfTrackOffset = fCursor.Offset();
                 fDone = true;  // anything after End of Track is not part of the track
             }
+            return Emit();
         } else if (status == 0xF0) {
             if (!ReadPayload(eventStart, "sysex"))
-                return false;
+                return Finish();
+            if (ReadSysex())
+                return true;
         } else if (status == 0xF7) {
             if (!ReadPayload(eventStart, "sysex escape"))
-                return false;
+                return Finish();
+            if (ReadEscape())
+                return true;
         } else {
             SkipSystemMessage(status, eventStart);
             fEndTick = fTick;
-            continue;
         }
-        fEndTick = fTick;
-        return true;
     }
-    return false;
+    return TakeQueued();
 }
 
-bool MidiTrackReader::ReadChannelData(size_t eventStart)
+bool MidiTrackReader::ReadSysex()
+{
+    if (fSysexOpen)
+        QueueOpenSysex();  // a new sysex begins: the open one goes out as it stands
+    if (!fPayload.empty() && fPayload.back() != 0xF7) {
+        fSysexOpen = true;
+        fSysexTick = fTick;
+        fSysex.assign(1, 0xF0);
+        fSysex.insert(fSysex.end(), fPayload.begin(), fPayload.end());
+        fEndTick = fTick;
+        return TakeQueued();
+    }
+    return Emit();
+}
+
+bool MidiTrackReader::ReadEscape()
+{
+    fEndTick = fTick;
+    if (fSysexOpen) {
+        fSysex.insert(fSysex.end(), fPayload.begin(), fPayload.end());
+        fSysexTick = fTick;
+        if (!fPayload.empty() && fPayload.back() == 0xF7)
+            QueueOpenSysex();
+        return TakeQueued();
+    }
+    QueueEscapedMessages(fPayload);
+    return TakeQueued();
+}
+
+void MidiTrackReader::QueueEscapedMessages(std::span<const uint8_t> bytes)
+{
+    uint8_t running { 0 };
+    size_t at { 0 };
+    while (at < bytes.size()) {
+        uint8_t byte { bytes[at] };
+        if (byte >= 0xF8) {  // real time: nothing to send from a file
+            ++at;
+            continue;
+        }
+        if (byte == 0xF0) {
+            size_t end { at + 1 };
+            while (end < bytes.size() && bytes[end] != 0xF7)
+                ++end;
+            if (end < bytes.size())
+                QueueSysex({ bytes.begin() + at, bytes.begin() + end + 1 });
+            at = end + 1;
+            running = 0;
+            continue;
+        }
+        if (byte > 0xF0) {  // system common: skipped with its data bytes
+            at += 1 + SystemMessageDataBytes(byte);
+            running = 0;
+            continue;
+        }
+        if (byte >= 0x80) {
+            running = byte;
+            ++at;
+        } else if (running == 0) {
+            ++at;  // a stray data byte
+            continue;
+        }
+        uint8_t command { static_cast<uint8_t>(running & 0xF0) };
+        size_t count { command == 0xC0 || command == 0xD0 ? size_t { 1 } : size_t { 2 } };
+        if (bytes.size() - at < count)
+            break;  // cut short by the end: that message is lost
+        if (bytes[at] >= 0x80 || (count == 2 && bytes[at + 1] >= 0x80)) {
+            at += bytes[at] >= 0x80 ? 0 : 1;
+            continue;  // cut short by the next status: that message is lost
+        }
+        Queued queued;
+        queued.fEvent.fTick = fTick;
+        queued.fEvent.fTrack = fTrack;
+        queued.fEvent.fStatus = running;
+        queued.fEvent.fData1 = bytes[at];
+        queued.fEvent.fData2 = count == 2 ? bytes[at + 1] : 0;
+        fQueue.push_back(std::move(queued));
+        at += count;
+    }
+}
+
+MidiTrackReader::ChannelData MidiTrackReader::ReadChannelData(size_t eventStart)
 {
     uint8_t command { static_cast<uint8_t>(fEvent.fStatus & 0xF0) };
     size_t at { fCursor.Offset() };
-    if (!fCursor.ReadByte(fEvent.fData1))
-        return Fail(eventStart, "the track ends inside a channel message");
-    if (fEvent.fData1 >= 0x80)
-        return Fail(at, "status byte " + Hex(fEvent.fData1) + " where a data byte belongs");
-    if (command == 0xC0 || command == 0xD0) {
-        fEvent.fData2 = 0;
-        return true;
+    bool oneByte { command == 0xC0 || command == 0xD0 };
+    if (!fCursor.ReadByte(fEvent.fData1) || (!oneByte && !fCursor.ReadByte(fEvent.fData2))) {
+        SetFault(eventStart, "the track ends inside a channel message");
+        return ChannelData::Fault;
     }
-    if (!fCursor.ReadByte(fEvent.fData2))
-        return Fail(eventStart, "the track ends inside a channel message");
-    if (fEvent.fData2 >= 0x80)
-        return Fail(at + 1, "status byte " + Hex(fEvent.fData2) + " where a data byte belongs");
-    return true;
+    if ((fEvent.fData1 | fEvent.fData2) < 0x80)
+        return ChannelData::Event;
+    size_t high { fEvent.fData1 >= 0x80 ? at : at + 1 };
+    uint8_t value { fEvent.fData1 >= 0x80 ? fEvent.fData1 : fEvent.fData2 };
+    if (fEvent.fData1 >= 0x80 && (command == 0xC0 || command == 0xB0)) {
+        Warn(high, (command == 0xC0 ? "program " : "controller ") + Hex(value) + " dropped");
+        return ChannelData::Dropped;
+    }
+    Warn(high, "data byte " + Hex(value) + " taken as 127");
+    fEvent.fData1 = std::min<uint8_t>(fEvent.fData1, 0x7F);
+    fEvent.fData2 = std::min<uint8_t>(fEvent.fData2, 0x7F);
+    return ChannelData::Event;
 }
 
 bool MidiTrackReader::ReadPayload(size_t eventStart, const char* what)
@@ -147,14 +306,18 @@ bool MidiTrackReader::ReadPayload(size_t eventStart, const char* what)
     case MidiByteCursor::VariableLength::Read:
         break;
     case MidiByteCursor::VariableLength::Truncated:
-        return Fail(eventStart, std::string { "the track ends inside a " } + what);
+        SetFault(eventStart, std::string { "the track ends inside a " } + what);
+        return false;
     case MidiByteCursor::VariableLength::TooLong:
-        return Fail(eventStart, std::string { what } + " length longer than 4 bytes");
+        SetFault(eventStart, std::string { what } + " length longer than 4 bytes");
+        return false;
     }
-    if (!fCursor.ReadSpan(length, fPayload))
-        return Fail(eventStart,
+    if (!fCursor.ReadSpan(length, fPayload)) {
+        SetFault(eventStart,
             std::string { what } + " of " + std::to_string(length)
                 + " bytes runs past the end of the track");
+        return false;
+    }
     return true;
 }
 
@@ -166,7 +329,5 @@ void MidiTrackReader::SkipSystemMessage(uint8_t status, size_t eventStart)
             break;
         fCursor.Skip(1);
     }
-    if (fWarning.empty())
-        fWarning = "track " + std::to_string(fTrack + 1) + ": system message " + Hex(status)
-            + " at byte " + std::to_string(fFileOffset + eventStart) + " skipped";
+    Warn(eventStart, "system message " + Hex(status) + " skipped");
 }

@@ -27,6 +27,9 @@ int UpsampleFor(BAEQuality quality) { return quality == kBAEQuality22kTo44k ? 2 
 MixerCore::MixerCore()
 	: fLeft(kChunkFrames)
 	, fRight(kChunkFrames)
+	, fFadeLeft(kMaxFadeFrames)
+	, fFadeRight(kMaxFadeFrames)
+	, fFadeScratch(2 * kMaxFadeFrames)
 {
 	// Windowed sinc at the half-sample points (Blackman window over the filter's span).
 	double sum = 0;
@@ -148,8 +151,7 @@ void MixerCore::StartLoad(const LoadRequest& request)
 					return;
 			}
 		}
-		SetUpsample(upsample);
-		InstallSynth(std::move(synth));
+		InstallSynth(std::move(synth), upsample);
 	});
 }
 
@@ -160,15 +162,22 @@ void MixerCore::SetUpsample(int upsample)
 	fHavePending = false;
 }
 
-void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth)
+void MixerCore::InstallSynth(std::unique_ptr<FluidSynthesizer> synth, int upsample)
 {
 	synth->SetGain(FluidSynthesizer::kBaseGain);
 	{
 		std::lock_guard render(fRenderMutex);
+		// The upsampling goes with the synthesizer's rate: one block must not pair either with
+		// the other's.
+		fUpsample = upsample;
+		fHavePending = false;
 		// The room is read under the lock that SetReverbType applies it under, so a change made
 		// while this one is installed reaches it rather than only the one it replaces.
 		synth->SetReverb(ReverbFor(fReverb));
+		if (fSynth)
+			FadeOutLocked(*fSynth);	// played on by the new one, at its rate
 		std::swap(fSynth, synth);
+		fHoldSongs = false;
 		if (fActive)
 			fActive->AdoptSynth(*fSynth, fSynth->SampleRate());
 	}
@@ -214,9 +223,16 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	WaitForLoadLocked();
 	// The synthesizer's rate is fixed when it is made: build a new one with the bank while the
 	// old one goes on playing, then swap them and hand it the song's channel state.
+	// The bank in use: after a bank that failed to load, the one the mixer fell back to.
+	std::string bank = fBankPath;
+	{
+		std::lock_guard render(fRenderMutex);
+		if (fSynth)
+			bank = fSynth->BankPath();
+	}
 	auto synth = std::make_unique<FluidSynthesizer>();
 	std::string reason;
-	if (!synth->Create(SettingsFor(quality, interpolation), fBankPath, reason))
+	if (!synth->Create(SettingsFor(quality, interpolation), bank, reason))
 		return kBAEBadBank;
 	const uint32_t outputRate = OutputRateFor(quality);
 	const bool reopen = outputRate != fOutputRate.load() && !fOffline;
@@ -225,8 +241,7 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 	fQuality = quality;
 	fInterpolation = interpolation;
 	fOutputRate = outputRate;
-	SetUpsample(UpsampleFor(quality));
-	InstallSynth(std::move(synth));
+	InstallSynth(std::move(synth), UpsampleFor(quality));
 	if (reopen)
 		OpenOutput();
 	return kBAENoError;
@@ -241,17 +256,17 @@ BAEResult MixerCore::ChangeBank(const std::string& bankPath)
 	std::lock_guard state(fStateMutex);
 	if (!fOpen)
 		return kBAENotReady;
-	const std::string previous = fBankPath;
+	std::string previous = fBankPath;
 	fBankPath = bankPath;
 	WaitForLoadLocked();
-	// Songs started from now on must sound with the new bank: drop the old synthesizer at once,
-	// so that they wait (silently, their clocks held) until the new one is installed.
-	std::unique_ptr<FluidSynthesizer> old;
+	// Songs started from now on must sound with the new bank: they wait (silently, their clocks
+	// held) until it is installed, while the old synthesizer plays out what it was playing.
 	{
 		std::lock_guard render(fRenderMutex);
-		old = std::move(fSynth);
+		if (fSynth)
+			previous = fSynth->BankPath();	// the bank in use, after any fallback
+		fHoldSongs = true;
 	}
-	old.reset();
 	StartLoad({ bankPath, SettingsFor(fQuality, fInterpolation), previous });
 	return kBAENoError;
 }
@@ -323,17 +338,33 @@ void MixerCore::WakeNotifier() { fNotifierWake.notify_all(); }
 
 void MixerCore::NotifierLoop(uint64_t generation)
 {
+	using Clock = std::chrono::steady_clock;
 	std::unique_lock lock(fNotifierMutex);
 	// A notifier left to finish on its own ends even when a newer one has started meanwhile.
 	const auto ended = [&] { return fNotifierQuit || fNotifierGeneration != generation; };
+	auto nextTick = Clock::now() + kNotifyPeriod;
 	while (!ended()) {
-		fNotifierWake.wait_for(lock, kNotifyPeriod);
+		std::shared_ptr<SongPlayer> song = fNotifySong;
+		auto wake = nextTick;
+		if (song) {
+			lock.unlock();
+			const auto left = std::chrono::duration_cast<std::chrono::microseconds>(nextTick - Clock::now());
+			wake = Clock::now() + song->SleepBeforeNext(std::max(left, std::chrono::microseconds(0)));
+			lock.lock();
+		}
+		// A wake-up (a start, a resume) looks again at once.
+		if (fNotifySong == song && !ended())
+			fNotifierWake.wait_until(lock, wake);
 		if (ended())
 			break;
-		std::shared_ptr<SongPlayer> song = fNotifySong;
+		const auto now = Clock::now();
+		const bool tick = now >= nextTick;
+		if (tick)
+			nextTick = std::max(nextTick + kNotifyPeriod, now);
+		song = fNotifySong;
 		lock.unlock();
 		if (song)
-			song->Tick();
+			song->Tick(tick);
 		song.reset();
 		lock.lock();
 	}
@@ -363,17 +394,69 @@ int MixerCore::ActiveVoices()
 
 void MixerCore::RenderSynth(float* left, float* right, int frames)
 {
-	SongPlayer* song = fActive.get();
+	SongPlayer* song = fHoldSongs ? nullptr : fActive.get();
 	int done = 0;
 	while (done < frames) {
 		int chunk = frames - done;
+		if (fFadeRequested) {
+			fFadeRequested = false;
+			FadeOutLocked(*fSynth, kStopFadeMicroseconds);
+		}
 		const bool sounding = song && song->IsSounding();
 		if (sounding)
 			chunk = song->DispatchDue(*fSynth, chunk);
 		fSynth->Render(left + done, right + done, chunk);
+		MixFade(left + done, right + done, chunk);
 		if (sounding)
 			song->AdvanceClock(chunk);
 		done += chunk;
+	}
+}
+
+void MixerCore::FadeOutLocked(FluidSynthesizer& synth, int microseconds)
+{
+	if (synth.ActiveVoices() == 0) {
+		synth.SilenceAll();
+		return;	// nothing to fade (what fades already goes on)
+	}
+	const double rate = synth.SampleRate();
+	// Up to the end of the synthesizer's block: nothing of the old sound is left in it after.
+	const int frames = std::min(synth.FramesToBlockEnd(static_cast<int>(rate * microseconds / 1000000)), kMaxFadeFrames);
+	float* left = fFadeScratch.data();
+	float* right = left + kMaxFadeFrames;
+	synth.Render(left, right, frames);
+	synth.SilenceAll();
+	// A fade still playing goes on under the new one.
+	for (int index = 0; index < frames; ++index) {
+		const float gain = 1.0f - static_cast<float>(index + 1) / static_cast<float>(frames);
+		left[index] *= gain;
+		right[index] *= gain;
+		const double old = fFadeCursor + index * (fFadeRate / rate);
+		const int at = static_cast<int>(old);
+		if (at < fFadeLength) {
+			left[index] += fFadeLeft[at];
+			right[index] += fFadeRight[at];
+		}
+	}
+	std::copy(left, left + frames, fFadeLeft.begin());
+	std::copy(right, right + frames, fFadeRight.begin());
+	fFadeLength = frames;
+	fFadeRate = rate;
+	fFadeCursor = 0;
+}
+
+void MixerCore::MixFade(float* left, float* right, int frames)
+{
+	if (fFadeCursor >= fFadeLength || !fSynth)
+		return;
+	const double step = fFadeRate / fSynth->SampleRate();
+	for (int index = 0; index < frames; ++index) {
+		const int at = static_cast<int>(fFadeCursor);
+		if (at >= fFadeLength)
+			break;
+		left[index] += fFadeLeft[at];
+		right[index] += fFadeRight[at];
+		fFadeCursor += step;
 	}
 }
 
@@ -447,12 +530,44 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 		return kBAENotReady;
 	WaitForBank();
 	const uint32_t rate = fOutputRate;
-	const uint32_t tickFrames = std::max<uint32_t>(1, rate / 100);	// 10 ms of song time
+	// Ticks every 10 ms of song time: tick n at frame ceil(n × rate / 100), so 22.05 kHz does
+	// not drift by its half frame per tick.
+	const uint32_t tickFrames = (rate + 99) / 100;
 	if (fOfflineBuffer.size() < static_cast<size_t>(tickFrames) * 2)
 		fOfflineBuffer.resize(static_cast<size_t>(tickFrames) * 2);
+	if (fOfflineRate != rate) {
+		fOfflineRate = rate;
+		fOfflineFrames = 0;
+		fOfflineTicks = 0;
+	}
 	uint32_t done = 0;
+	std::shared_ptr<SongPlayer> song;
+	{
+		std::lock_guard notifier(fNotifierMutex);
+		song = fNotifySong;
+	}
+	if (song)
+		song->CommitStart();	// nothing is left to follow a start once its caller renders
 	while (done < frames) {
-		const uint32_t count = std::min(frames - done, tickFrames - fOfflinePhase);
+		const uint64_t tickAt = ((fOfflineTicks + 1) * rate + 99) / 100;
+		uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, tickAt - fOfflineFrames));
+		// Each meta-event goes out at its own time: stop the block where the next is heard.
+		const uint64_t next = song ? song->NextMetaTime() : UINT64_MAX;
+		const uint64_t heard = song ? song->HeardTime() : 0;
+		bool metaDue = false;
+		if (next != UINT64_MAX) {
+			const uint64_t until = next > heard ? ((next - heard) * rate + 999999) / 1000000 : 0;
+			if (until < count) {
+				count = static_cast<uint32_t>(until);
+				metaDue = true;
+			}
+		}
+		if (count == 0) {
+			song->Tick(false);
+			if (song->NextMetaTime() != next)
+				continue;
+			count = 1;	// not delivered (held back by its callback): move on regardless
+		}
 		RenderOutput(fOfflineBuffer.data(), static_cast<int>(count));
 		if (interleaved) {
 			for (uint32_t i = 0; i < count * 2; ++i) {
@@ -461,16 +576,17 @@ BAEResult MixerCore::RenderOffline(int16_t* interleaved, uint32_t frames)
 			}
 		}
 		done += count;
-		fOfflinePhase += count;
-		if (fOfflinePhase >= tickFrames) {
-			fOfflinePhase = 0;
-			std::shared_ptr<SongPlayer> song;
+		fOfflineFrames += count;
+		const bool tick = fOfflineFrames >= tickAt;
+		if (tick)
+			++fOfflineTicks;
+		if (tick || metaDue) {
 			{
 				std::lock_guard notifier(fNotifierMutex);
 				song = fNotifySong;
 			}
 			if (song)
-				song->Tick();
+				song->Tick(tick);
 		}
 	}
 	return kBAENoError;

@@ -5,9 +5,15 @@
 // - Audio thread (SdlAudioOutput's callback, or its silent real-time clock): RenderOutput.
 //   Try-locks fRenderMutex; when a caller holds it, that block is silent and the song clock does
 //   not move. Never allocates (scratch buffers are made at construction), never calls out.
-// - Notifier thread (live mode): every kNotifyPeriod, Tick on the song that sounds.
+// - Notifier thread (live mode): Tick on the song that sounds, with its time callback every
+//   kNotifyPeriod and in between whenever its next meta-event is due to be heard: it sleeps
+//   until then rather than polling.
 // - Bank loader thread: builds a new FluidSynthesizer with the bank; installs it under
-//   fRenderMutex. The previous synthesizer is destroyed on the loader thread, outside the lock.
+//   fRenderMutex. The previous synthesizer goes on playing what it was playing until then
+//   (songs started meanwhile are held), and is destroyed on the loader thread, outside the lock.
+// Cuts fade: wherever the sound would be cut (a seek, a start after another song, a new
+// synthesizer), the old sound is rendered kFadeMicroseconds further with its gain falling to
+// zero and mixed into the output that follows, under the render lock, within the block.
 // - Offline mode: no audio or notifier thread; RenderOffline renders and ticks on the caller.
 // Locks:
 // - fRenderMutex: the synthesizer pointer, the song that owns it (fActive), every song's
@@ -37,6 +43,10 @@ class MixerCore : public std::enable_shared_from_this<MixerCore> {
 public:
 	static constexpr int kChunkFrames { 1024 };
 	static constexpr std::chrono::milliseconds kNotifyPeriod { 10 };
+	static constexpr int kFadeMicroseconds { 6000 };
+	// Pause and Stop: released notes (and their pedals) are heard this long, falling to nothing.
+	static constexpr int kStopFadeMicroseconds { 30000 };
+	static constexpr int kMaxFadeFrames { 2048 };
 
 	MixerCore();
 	~MixerCore();
@@ -76,6 +86,13 @@ public:
 	void SetLatency(uint64_t microseconds) { fLatency.store(microseconds); }
 	void WakeNotifier();
 
+	// Under the render lock, on the render path: renders what `synth` plays `microseconds`
+	// further, fading, to be mixed into the output that follows; then silences it.
+	void FadeOutLocked(FluidSynthesizer& synth, int microseconds = kFadeMicroseconds);
+	// Under the render lock: the next block fades out what sounds now over
+	// kStopFadeMicroseconds (a pause or stop), on the render path.
+	void RequestFadeOutLocked() { fFadeRequested = true; }
+
 	// --- audio thread ---
 	// Fills `frames` interleaved stereo float frames at the output rate.
 	void RenderOutput(float* interleaved, int frames);
@@ -88,7 +105,8 @@ private:
 	};
 	void StartLoad(const LoadRequest& request);		// fStateMutex held
 	void WaitForLoadLocked();	// fStateMutex held
-	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth);
+	// Installs the synthesizer and the upsampling that goes with its rate, in one step.
+	void InstallSynth(std::unique_ptr<FluidSynthesizer> synth, int upsample);
 	// Output frames per synthesized frame from now on; drops a half-made pair. Takes the render
 	// lock.
 	void SetUpsample(int upsample);
@@ -97,6 +115,7 @@ private:
 	void OpenOutput();		// fStateMutex held
 	void CloseOutput();		// fStateMutex held
 	void RenderSynth(float* left, float* right, int frames);	// render lock held
+	void MixFade(float* left, float* right, int frames);		// render lock held
 	void NotifierLoop(uint64_t generation);
 	void StartNotifier();
 	void StopNotifier();
@@ -131,8 +150,20 @@ private:
 	float fHalfBand[kHalfTaps] {};
 	std::vector<float> fLeft;
 	std::vector<float> fRight;
+	// The fade of a cut sound (render lock): frames at fFadeRate, played from fFadeCursor in
+	// steps of fFadeStep (its rate over the synthesizer's).
+	std::vector<float> fFadeLeft;
+	std::vector<float> fFadeRight;
+	std::vector<float> fFadeScratch;
+	int fFadeLength { 0 };
+	double fFadeRate { 44100 };
+	double fFadeCursor { 0 };
+	bool fHoldSongs { false };
+	bool fFadeRequested { false };	// a bank loads: songs wait, the old synthesizer still sounds
 	std::vector<float> fOfflineBuffer;	// offline: caller's thread only
-	uint32_t fOfflinePhase { 0 };			// offline: frames rendered since the last tick
+	uint32_t fOfflineRate { 0 };			// offline: the rate the two counts below are at
+	uint64_t fOfflineFrames { 0 };			// offline: frames rendered
+	uint64_t fOfflineTicks { 0 };			// offline: ticks made
 
 	std::mutex fNotifierMutex;
 	std::condition_variable fNotifierWake;

@@ -16,6 +16,20 @@ uint32_t Saturate32(uint64_t value)
 	return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
 }
 
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
+
+// a × b / c, rounded down or up, saturating: clock arithmetic that holds for song times of
+// years. The 64-bit product is exact below about 12 days of microseconds at 44.1 kHz.
+uint64_t MultiplyDivide(uint64_t a, uint64_t b, uint64_t c, bool roundUp = false)
+{
+	const uint64_t up = roundUp ? c - 1 : 0;
+	if (a < (uint64_t { 1 } << 40) && b < (uint64_t { 1 } << 20))
+		return (a * b + up) / c;
+	__extension__ typedef unsigned __int128 Wide;
+	const Wide result = (Wide { a } * b + up) / c;
+	return result > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(result);
+}
+
 } // namespace
 
 SongPlayer::SongPlayer(std::shared_ptr<MixerCore> core)
@@ -27,19 +41,51 @@ SongPlayer::~SongPlayer() = default;
 
 // ---------------------------------------------------------------- public calls
 
+thread_local SongPlayer::CallbackToken* SongPlayer::tCurrentToken { nullptr };
+
+// Runs one callback: the thread's current token is the callback's own meanwhile (callbacks nest
+// when one stops its song), and the record ends when the callback returns.
+class SongPlayer::CallbackScope {
+public:
+	CallbackScope(SongPlayer& player, std::shared_ptr<CallbackToken> token)
+		: fPlayer(player)
+		, fToken(std::move(token))
+		, fPrevious(tCurrentToken)
+	{
+		tCurrentToken = fToken.get();
+	}
+	~CallbackScope()
+	{
+		tCurrentToken = fPrevious;
+		fPlayer.EndCallback(fToken);
+	}
+	CallbackScope(const CallbackScope&) = delete;
+	CallbackScope& operator=(const CallbackScope&) = delete;
+
+private:
+	SongPlayer& fPlayer;
+	std::shared_ptr<CallbackToken> fToken;
+	CallbackToken* fPrevious;
+};
+
+bool SongPlayer::IsCallbackCancelled() { return tCurrentToken && tCurrentToken->fCancelled.load(); }
+
 BAEResult SongPlayer::Load(std::shared_ptr<const MidiSongData> song)
 {
 	Unload();
+	auto chase = std::make_shared<const MidiChaseIndex>(*song);
 	std::vector<uint32_t> metaIndex;
 	for (size_t index = 0; index < song->fEvents.size(); ++index) {
 		if (song->fEvents[index].IsMeta())
 			metaIndex.push_back(static_cast<uint32_t>(index));
 	}
+	++fTransportCalls;
 	std::lock_guard api(fApiMutex);
 	{
 		std::lock_guard render(fCore->RenderMutex());
 		fSong = song;
-		PlaceAt(0, nullptr);
+		fChase = std::move(chase);
+		PlaceAt(0);
 	}
 	fStoppedPosition = 0;
 	std::lock_guard delivery(fDeliveryMutex);
@@ -52,29 +98,38 @@ BAEResult SongPlayer::Load(std::shared_ptr<const MidiSongData> song)
 BAEResult SongPlayer::Unload()
 {
 	Stop();
-	std::lock_guard api(fApiMutex);
+	++fTransportCalls;
 	{
+		std::lock_guard api(fApiMutex);
 		std::lock_guard render(fCore->RenderMutex());
 		fCore->ClearActiveLocked(this);
 		fSong.reset();
-		PlaceAt(0, nullptr);
+		fChase.reset();
+		PlaceAt(0);
+		fStoppedPosition = 0;
 	}
-	fStoppedPosition = 0;
 	std::unique_lock delivery(fDeliveryMutex);
-	DrainLocked(delivery);
 	fDeliverySong.reset();
 	fMetaIndex.clear();
 	fMetaCursor = 0;
+	++fGeneration;
+	CancelLocked(true, true, true);
+	DrainLocked(delivery);
 	return kBAENoError;
 }
 
 BAEResult SongPlayer::Start()
 {
+	++fTransportCalls;
 	std::lock_guard api(fApiMutex);
 	if (!fCore->IsOpen() || !fSong)
 		return kBAENotReady;
-	if (fStarted)
+	if (fStarted) {
+		// Started again from another thread: that thread means it to sound.
+		if (fArmed && !fArmer.IsMarkedThread())
+			CommitLocked();
 		return kBAENoError;
+	}
 	uint64_t startTime = 0;
 	{
 		std::lock_guard render(fCore->RenderMutex());
@@ -84,6 +139,7 @@ BAEResult SongPlayer::Start()
 		}
 		fRunning = true;
 		fPausedRender = false;
+		fArmedRender = true;	// held until committed
 		fEnding = false;
 		fEndHeard = false;
 		fNeedsState = true;	// a clean synthesizer state before the first event
@@ -93,6 +149,8 @@ BAEResult SongPlayer::Start()
 		PublishTimes();
 		fCore->SetSongGain(static_cast<float>(fVolume.load()) / 65536.0f);
 	}
+	// Armed before started: whoever sees the song started sees it armed.
+	fArmed = true;
 	fPaused = false;
 	fStarted = true;
 	{
@@ -100,59 +158,93 @@ BAEResult SongPlayer::Start()
 		fDelivering = true;
 		fMetaCursor = FirstMetaAtOrAfter(startTime);
 	}
+	fArmCalls = fTransportCalls.load();
+	fArmer.Mark();
+	fCore->WakeNotifier();
 	return kBAENoError;
 }
 
-bool SongPlayer::StopLocked(bool release)
+void SongPlayer::CommitLocked()
 {
-	if (!fStarted)
-		return false;
-	fStarted = false;
-	fPaused = false;
+	if (!fArmed)
+		return;
 	{
 		std::lock_guard render(fCore->RenderMutex());
-		if (release && fCore->IsActiveLocked(this) && fCore->Synth())
-			fCore->Synth()->ReleaseAll();	// notes fade out as their envelopes say
+		fArmedRender = false;
+		fBaseTime = SongTimeNow();
+		fFramesSinceBase = 0;
+		PublishTimes();
+	}
+	fArmed = false;
+	fCore->WakeNotifier();
+}
+
+void SongPlayer::CommitStart()
+{
+	if (!fArmed)
+		return;
+	std::lock_guard api(fApiMutex);
+	CommitLocked();
+}
+
+std::shared_ptr<SongPlayer::CallbackToken> SongPlayer::StopLocked(bool release)
+{
+	if (!fStarted)
+		return nullptr;
+	fStarted = false;
+	fPaused = false;
+	fArmed = false;
+	{
+		std::lock_guard render(fCore->RenderMutex());
+		if (release && fCore->IsActiveLocked(this) && fCore->Synth()) {
+			// Notes go into their release, and are gone a few tens of milliseconds later.
+			fCore->Synth()->ReleaseAll();
+			fCore->RequestFadeOutLocked();
+		}
 		fCore->ClearActiveLocked(this);
 		fEnding = false;
 		fEndHeard = false;
 		fRunning = false;
 		fPausedRender = false;
-		PlaceAt(0, nullptr);
+		fArmedRender = false;
+		PlaceAt(0);
 	}
 	fStoppedPosition = 0;
 	std::lock_guard delivery(fDeliveryMutex);
 	fDelivering = false;
 	fMetaCursor = 0;
+	++fGeneration;
 	// The done callback owed is in progress from here: a Stop or Unload on another thread that
 	// finds the song already stopped waits for it rather than returning before it runs.
-	BeginCallbackLocked();
-	return true;
+	return BeginCallbackLocked(CallbackKind::Done);
 }
 
-bool SongPlayer::StopAndDrain()
+std::shared_ptr<SongPlayer::CallbackToken> SongPlayer::StopAndDrain()
 {
-	bool owesDone = false;
+	++fTransportCalls;
+	std::shared_ptr<CallbackToken> done;
 	{
 		std::lock_guard api(fApiMutex);
-		owesDone = StopLocked(true);
+		done = StopLocked(true);
 	}
 	std::unique_lock delivery(fDeliveryMutex);
+	++fGeneration;
+	CancelLocked(true, true, false);
 	DrainLocked(delivery);
-	return owesDone;
+	return done;
 }
 
 BAEResult SongPlayer::Stop()
 {
-	if (StopAndDrain())
-		CallDone();
+	if (auto done = StopAndDrain())
+		CallDone(std::move(done));
 	return kBAENoError;
 }
 
 void SongPlayer::Halt()
 {
-	if (StopAndDrain())
-		EndCallback();	// no done callback
+	if (auto done = StopAndDrain())
+		EndCallback(done);	// no done callback
 }
 
 void SongPlayer::Detach()
@@ -163,6 +255,8 @@ void SongPlayer::Detach()
 		fTimeCallback = nullptr;
 		fDoneCallback = nullptr;
 		fMetaCallback = nullptr;
+		++fGeneration;
+		CancelLocked(true, true, true);
 		DrainLocked(delivery);
 	}
 	std::lock_guard api(fApiMutex);
@@ -172,28 +266,45 @@ void SongPlayer::Detach()
 
 BAEResult SongPlayer::Pause()
 {
-	std::lock_guard api(fApiMutex);
-	if (!fStarted || fPaused)
-		return kBAENoError;
+	++fTransportCalls;
 	{
-		std::lock_guard render(fCore->RenderMutex());
-		fPausedRender = true;
-		if (fCore->IsActiveLocked(this) && fCore->Synth())
-			fCore->Synth()->ReleaseAll();
-		fStoppedPosition = Saturate32(std::min<uint64_t>(SongTimeNow(), fSong->fLength));
+		std::lock_guard api(fApiMutex);
+		if (!fStarted || fPaused)
+			return kBAENoError;
+		{
+			std::lock_guard render(fCore->RenderMutex());
+			fPausedRender = true;
+			fArmedRender = false;	// an armed start becomes a paused one: nothing has sounded
+			if (fCore->IsActiveLocked(this) && fCore->Synth()) {
+				fCore->Synth()->ReleaseAll();
+				fCore->RequestFadeOutLocked();
+			}
+			fStoppedPosition = Saturate32(std::min<uint64_t>(SongTimeNow(), fSong->fLength));
+		}
+		{
+			std::lock_guard delivery(fDeliveryMutex);
+			fPaused = true;
+		}
+		fArmed = false;
 	}
 	// From here on the notifier delivers no meta-event; one it is delivering finishes first, so
 	// the events a seek passes over next go out after it, in order.
 	std::unique_lock delivery(fDeliveryMutex);
-	fPaused = true;
 	DrainLocked(delivery);
 	return kBAENoError;
 }
 
 BAEResult SongPlayer::Resume()
 {
+	++fTransportCalls;
 	std::lock_guard api(fApiMutex);
-	if (!fStarted || !fPaused)
+	if (!fStarted)
+		return kBAENoError;
+	if (fArmed) {
+		CommitLocked();
+		return kBAENoError;
+	}
+	if (!fPaused)
 		return kBAENoError;
 	{
 		std::lock_guard render(fCore->RenderMutex());
@@ -203,6 +314,9 @@ BAEResult SongPlayer::Resume()
 		fBaseTime = SongTimeNow();
 		fFramesSinceBase = 0;
 		PublishTimes();
+		// The pedals the pause lifted go down again, so the passage sounds as it would have.
+		if (!fNeedsState && fCore->IsActiveLocked(this) && fCore->Synth())
+			RestorePedals(*fCore->Synth());
 	}
 	fPaused = false;
 	fCore->WakeNotifier();
@@ -211,8 +325,11 @@ BAEResult SongPlayer::Resume()
 
 uint32_t SongPlayer::Position() const
 {
+	const int64_t meta = fMetaPosition.load();
+	if (meta >= 0)
+		return Saturate32(static_cast<uint64_t>(meta));
 	if (fStarted && !fPaused)
-		return Saturate32(fHeardTime.load());
+		return Saturate32(fCore->IsOffline() ? fHeardTime.load() : HeardNow());
 	return fStoppedPosition.load();
 }
 
@@ -224,6 +341,7 @@ uint32_t SongPlayer::Length() const
 
 BAEResult SongPlayer::Seek(uint32_t microseconds)
 {
+	++fTransportCalls;
 	bool deliverPassed = false;
 	uint64_t target = microseconds;
 	bool toEnd = false;
@@ -231,11 +349,15 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		std::lock_guard api(fApiMutex);
 		if (!fSong)
 			return kBAENotReady;
-		toEnd = target >= fSong->fLength;
-		target = std::min<uint64_t>(target, fSong->fLength);
+		// The length as reported (saturated for songs past 71 minutes) is the end.
+		toEnd = target >= Saturate32(fSong->fLength);
+		target = toEnd ? fSong->fLength : target;
+		// The chase reads only the song: done before the render lock, which the audio thread
+		// must not find taken for long.
+		MidiChannelState state;
+		const size_t cursor = fChase->Chase(*fSong, target, state);
 		std::lock_guard render(fCore->RenderMutex());
-		const bool owner = fCore->IsActiveLocked(this);
-		PlaceAt(target, owner ? fCore->Synth() : nullptr);
+		PlaceChased(target, state, cursor);
 		fEndHeard = false;
 		if (fStarted) {
 			fRunning = true;
@@ -243,6 +365,11 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		}
 		PublishTimes();
 		fStoppedPosition = Saturate32(target);
+		if (fArmed) {
+			// Re-targeted before it sounded: it is committed once this caller has moved on.
+			fArmCalls = fTransportCalls.load();
+			fArmer.Mark();
+		}
 		std::lock_guard delivery(fDeliveryMutex);
 		const size_t first = FirstMetaAtOrAfter(target);
 		if (!fStarted || first < fMetaCursor) {
@@ -275,8 +402,11 @@ void SongPlayer::SetCallback(Callback& slot, void*& slotReference, Callback call
 	std::unique_lock delivery(fDeliveryMutex);
 	slot = callback;
 	slotReference = reference;
-	if (!callback)
+	if (!callback) {
+		CancelLocked(&slot == reinterpret_cast<Callback*>(&fTimeCallback),
+			&slot == reinterpret_cast<Callback*>(&fMetaCallback), &slot == reinterpret_cast<Callback*>(&fDoneCallback));
 		DrainLocked(delivery);
+	}
 }
 
 void SongPlayer::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
@@ -294,34 +424,65 @@ void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* re
 	SetCallback(fMetaCallback, fMetaReference, callback, reference);
 }
 
+bool SongPlayer::CurrentMetaEvent(BAEMetaEventPlace* place)
+{
+	std::lock_guard delivery(fDeliveryMutex);
+	if (fMetaThread != std::this_thread::get_id())
+		return false;
+	*place = fMetaPlace;
+	return true;
+}
+
 // ---------------------------------------------------------------- delivery
 
 void SongPlayer::DrainLocked(std::unique_lock<std::mutex>& lock)
 {
 	const auto me = std::this_thread::get_id();
-	fDelivered.wait_for(lock, kCallbackDrainTimeout, [&] {
-		return std::all_of(fCallbackThreads.begin(), fCallbackThreads.end(),
-			[&](std::thread::id id) { return id == me; });
-	});
+	const auto settled = [&] {
+		return std::all_of(fCallbacks.begin(), fCallbacks.end(),
+			[&](const CallbackRecord& record) { return record.fThread == me || record.fAbandoned; });
+	};
+	if (fDelivered.wait_for(lock, kCallbackDrainTimeout, settled))
+		return;
+	// Still running: most likely waiting for something this caller holds. Nobody waits for it
+	// again; cancelled, it learns so when it gets what it waits for.
+	for (CallbackRecord& record : fCallbacks) {
+		if (record.fThread != me)
+			record.fAbandoned = true;
+	}
 }
 
-void SongPlayer::BeginCallbackLocked()
+void SongPlayer::CancelLocked(bool time, bool meta, bool done)
 {
-	fCallbackThreads.push_back(std::this_thread::get_id());
+	const auto me = std::this_thread::get_id();
+	for (CallbackRecord& record : fCallbacks) {
+		const bool chosen = (record.fKind == CallbackKind::Time && time) || (record.fKind == CallbackKind::Meta && meta)
+			|| (record.fKind == CallbackKind::Done && done);
+		if (chosen && record.fThread != me)
+			record.fToken->fCancelled = true;
+	}
 }
 
-void SongPlayer::EndCallback()
+std::shared_ptr<SongPlayer::CallbackToken> SongPlayer::BeginCallbackLocked(CallbackKind kind)
+{
+	auto token = std::make_shared<CallbackToken>();
+	fCallbacks.push_back({ std::this_thread::get_id(), kind, token, false });
+	return token;
+}
+
+void SongPlayer::EndCallback(const std::shared_ptr<CallbackToken>& token)
 {
 	{
 		std::lock_guard delivery(fDeliveryMutex);
-		const auto found = std::find(fCallbackThreads.begin(), fCallbackThreads.end(), std::this_thread::get_id());
-		if (found != fCallbackThreads.end())
-			fCallbackThreads.erase(found);
+		const auto found = std::find_if(fCallbacks.begin(), fCallbacks.end(),
+			[&](const CallbackRecord& record) { return record.fToken == token; });
+		if (found != fCallbacks.end())
+			fCallbacks.erase(found);
 	}
 	fDelivered.notify_all();
 }
 
-void SongPlayer::CallDone()
+void SongPlayer::CallDone(std::shared_ptr<CallbackToken> token)
 {
 	BAEDoneCallbackPtr callback { nullptr };
 	void* reference { nullptr };
@@ -330,9 +491,9 @@ void SongPlayer::CallDone()
 		callback = fDoneCallback;
 		reference = fDoneReference;
 	}
+	CallbackScope scope(*this, std::move(token));
 	if (callback)
 		callback(reference);
-	EndCallback();
 }
 
 size_t SongPlayer::FirstMetaAtOrAfter(uint64_t time) const
@@ -351,8 +512,9 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 	std::unique_lock delivery(fDeliveryMutex);
 	// Events go out one at a time and in order: let a delivery on another thread finish first.
 	DrainLocked(delivery);
-	while (fDelivering && fDeliverySong && fMetaCursor < fMetaIndex.size()) {
-		if (whilePlaying && fPaused)
+	const uint64_t generation = fGeneration;
+	while (fDelivering && fGeneration == generation && fDeliverySong && fMetaCursor < fMetaIndex.size()) {
+		if (whilePlaying && (fPaused || fArmed))
 			break;	// a paused song's events go out through a seek, on its caller's thread
 		const std::shared_ptr<const MidiSongData> song = fDeliverySong;
 		const MidiEvent& event = song->fEvents[fMetaIndex[fMetaCursor]];
@@ -363,46 +525,130 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		void* const reference = fMetaReference;
 		if (!callback)
 			continue;	// passed with no one listening: not delivered later
-		BeginCallbackLocked();
+		auto token = BeginCallbackLocked(CallbackKind::Meta);
+		fMetaThread = std::this_thread::get_id();
+		fMetaPlace = { static_cast<int32_t>(fMetaCursor - 1), Saturate32(event.fTime), event.fTrack };
 		delivery.unlock();
-		const uint8_t* bytes = event.fPayloadLength ? song->PayloadOf(event) : kNoBytes;
-		callback(reference, static_cast<BAEMetaType>(event.fMetaType), const_cast<uint8_t*>(bytes),
-			static_cast<int32_t>(std::min<uint32_t>(event.fPayloadLength, INT32_MAX)));
-		EndCallback();
+		{
+			CallbackScope scope(*this, std::move(token));
+			const uint8_t* bytes = event.fPayloadLength ? song->PayloadOf(event) : kNoBytes;
+			fMetaPosition = static_cast<int64_t>(event.fTime);
+			callback(reference, static_cast<BAEMetaType>(event.fMetaType), const_cast<uint8_t*>(bytes),
+				static_cast<int32_t>(std::min<uint32_t>(event.fPayloadLength, INT32_MAX)));
+			fMetaPosition = -1;
+		}
 		delivery.lock();
+		fMetaThread = std::thread::id();
 	}
 }
 
-void SongPlayer::Tick()
+void SongPlayer::TryCommit()
+{
+	// Watched without the API lock: the starting thread may be about to call Pause, and must not
+	// block on this. Its transport calls are counted before they take any lock, so a count
+	// unchanged after a look at its thread means the look saw no call of ours.
+	const uint64_t calls = fTransportCalls.load();
+	if (!fArmer.HasMovedOn() || fTransportCalls.load() != calls)
+		return;
+	std::lock_guard api(fApiMutex);
+	if (fArmed && fArmCalls == calls && fTransportCalls.load() == calls)
+		CommitLocked();
+}
+
+void SongPlayer::Tick(bool timeCallback)
 {
 	if (!fStarted)
 		return;
+	if (fArmed) {
+		TryCommit();
+		if (fArmed)
+			return;
+	}
+	uint64_t generation = 0;
+	{
+		std::lock_guard delivery(fDeliveryMutex);
+		generation = fGeneration;
+	}
 	// Read the end first: once it is set, the heard time has reached the length and every
 	// meta-event up to it goes out before the done callback.
 	const bool ended = fEndHeard.exchange(false);
-	const uint64_t heard = fHeardTime.load();
+	const uint64_t heard = fCore->IsOffline() ? fHeardTime.load() : HeardNow();
 	DeliverMetaEvents(heard, true, true);
-	if (!fPaused) {
+	if (timeCallback && !fPaused) {
 		std::unique_lock delivery(fDeliveryMutex);
 		const BAETimeCallbackPtr callback = fTimeCallback;
 		void* const reference = fTimeReference;
-		// Looked at again under the lock: a Pause that returned meanwhile has no time callback
-		// after it.
-		if (callback && fDelivering && fStarted && !fPaused) {
-			BeginCallbackLocked();
+		// Looked at again under the lock: a Pause or Stop that returned meanwhile has no time
+		// callback after it.
+		if (callback && fDelivering && fGeneration == generation && fStarted && !fPaused) {
+			auto token = BeginCallbackLocked(CallbackKind::Time);
 			delivery.unlock();
+			CallbackScope scope(*this, std::move(token));
 			callback(reference, Saturate32(heard), 0);
-			EndCallback();
 		}
 	}
 	if (ended) {
-		bool owesDone = false;
+		std::shared_ptr<CallbackToken> done;
 		{
+			// The last notes were released (their pedals lifted) when the last event went out:
+			// their releases ring on as the music has them.
 			std::lock_guard api(fApiMutex);
-			owesDone = StopLocked(true);
+			done = StopLocked(false);
 		}
-		if (owesDone)
-			CallDone();
+		if (done)
+			CallDone(std::move(done));
+	}
+}
+
+std::chrono::microseconds SongPlayer::SleepBeforeNext(std::chrono::microseconds limit) const
+{
+	using std::chrono::microseconds;
+	if (!fStarted || fPaused)
+		return limit;
+	if (fArmed)
+		return std::min(limit, microseconds(1000));	// look at the starting thread again soon
+	uint64_t next = UINT64_MAX;
+	{
+		std::lock_guard delivery(fDeliveryMutex);
+		if (fDeliverySong && fMetaCursor < fMetaIndex.size())
+			next = fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+	}
+	if (next == UINT64_MAX)
+		return limit;
+	const uint64_t heard = HeardNow();
+	if (next <= heard)
+		return microseconds(0);
+	return std::min(limit, microseconds(static_cast<int64_t>(std::min<uint64_t>(next - heard, INT32_MAX))));
+}
+
+uint64_t SongPlayer::NextMetaTime() const
+{
+	if (!fStarted || fPaused || fArmed)
+		return UINT64_MAX;
+	std::lock_guard delivery(fDeliveryMutex);
+	if (!fDelivering || !fDeliverySong || fMetaCursor >= fMetaIndex.size() || !fMetaCallback)
+		return UINT64_MAX;
+	return fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+}
+
+uint64_t SongPlayer::HeardNow() const
+{
+	for (;;) {
+		const uint64_t sequence = fHeardSequence.load(std::memory_order_acquire);
+		if (sequence & 1)
+			continue;	// being written: the render path is a few stores from done
+		const uint64_t heard = fHeardTime.load(std::memory_order_relaxed);
+		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
+		const uint64_t reach = fHeardReach.load(std::memory_order_relaxed);
+		std::atomic_thread_fence(std::memory_order_acquire);
+		if (fHeardSequence.load(std::memory_order_relaxed) != sequence)
+			continue;
+		if (reach == 0)
+			return heard;
+		const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+			std::chrono::steady_clock::now().time_since_epoch()).count();
+		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
+		return heard + std::min(elapsed, reach);
 	}
 }
 
@@ -410,7 +656,7 @@ void SongPlayer::Tick()
 
 uint64_t SongPlayer::SongTimeNow() const
 {
-	return fBaseTime + fFramesSinceBase * kMicrosecondsPerSecond / fRateFrames;
+	return SaturatingAdd(fBaseTime, MultiplyDivide(fFramesSinceBase, kMicrosecondsPerSecond, fRateFrames));
 }
 
 void SongPlayer::PublishTimes()
@@ -424,30 +670,41 @@ void SongPlayer::PublishTimes()
 		fEnding = false;
 		fEndHeard = true;
 	}
-	fHeardTime.store(std::min(heard, length));
+	heard = std::min(heard, length);
+	// While the clock runs, what is heard moves on in real time from here, up to what has been
+	// rendered (with no device, up to about one block of the silent clock).
+	static constexpr uint64_t kSilentReach { 8000 };
+	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender;
+	const uint64_t reach = running ? std::min(latency > 0 ? latency : kSilentReach, length - heard) : 0;
+	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
+	fHeardSequence.store(sequence + 1, std::memory_order_relaxed);
+	std::atomic_thread_fence(std::memory_order_release);
+	fHeardTime.store(heard, std::memory_order_relaxed);
+	fHeardAt.store(now, std::memory_order_relaxed);
+	fHeardReach.store(reach, std::memory_order_relaxed);
+	fHeardSequence.store(sequence + 2, std::memory_order_release);
 }
 
-void SongPlayer::PlaceAt(uint64_t time, FluidSynthesizer* synth)
+void SongPlayer::PlaceAt(uint64_t time)
 {
-	fState.Reset();
-	fCursor = 0;
-	if (fSong) {
-		const auto& events = fSong->fEvents;
-		// Chase: fold every event before the target into the channel state; nothing is sent yet.
-		while (fCursor < events.size() && events[fCursor].fTime < time) {
-			fState.Apply(events[fCursor], *fSong);
-			++fCursor;
-		}
-	}
+	// Chase: fold every event before the target into the channel state; nothing is sent yet.
+	MidiChannelState state;
+	const size_t cursor = fSong && fChase ? fChase->Chase(*fSong, time, state) : 0;
+	PlaceChased(time, state, cursor);
+}
+
+void SongPlayer::PlaceChased(uint64_t time, const MidiChannelState& state, size_t cursor)
+{
+	fState = state;
+	fCursor = cursor;
 	fBaseTime = time;
 	fFramesSinceBase = 0;
 	fEnding = false;
-	if (synth) {
-		synth->SilenceAll();
-		SendState(*synth);
-	} else {
-		fNeedsState = true;
-	}
+	// The synthesizer takes the state at the next block this song sounds, after a short fade of
+	// what it was playing.
+	fNeedsState = true;
 }
 
 void SongPlayer::SendState(FluidSynthesizer& synth)
@@ -456,6 +713,17 @@ void SongPlayer::SendState(FluidSynthesizer& synth)
 	fState.SendTo(synth);
 	synth.SetGain(FluidSynthesizer::kBaseGain * fState.MasterGain());
 	fNeedsState = false;
+}
+
+void SongPlayer::RestorePedals(FluidSynthesizer& synth)
+{
+	for (int channel = 0; channel < MidiChannelState::kChannels; ++channel) {
+		const MidiChannelState::Channel& state = fState.ChannelAt(channel);
+		for (const int pedal : { 64, 66 }) {
+			if (state.fSet[pedal])
+				synth.ControlChange(channel, pedal, state.fControllers[pedal]);
+		}
+	}
 }
 
 void SongPlayer::AdoptSynth(FluidSynthesizer& synth, double sampleRate)
@@ -518,7 +786,7 @@ void SongPlayer::DispatchEvent(const MidiEvent& event, FluidSynthesizer& synth)
 int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 {
 	if (fNeedsState) {
-		synth.SilenceAll();
+		fCore->FadeOutLocked(synth);
 		SendState(synth);
 	}
 	if (!fRunning || !fSong)
@@ -528,7 +796,7 @@ int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 		const MidiEvent& event = events[fCursor];
 		// The event's frame, counted from the clock's base, rounded up: never early.
 		const uint64_t offset = event.fTime > fBaseTime ? event.fTime - fBaseTime : 0;
-		const uint64_t frame = (offset * fRateFrames + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
+		const uint64_t frame = MultiplyDivide(offset, fRateFrames, kMicrosecondsPerSecond, true);
 		if (frame > fFramesSinceBase)
 			return static_cast<int>(std::min<uint64_t>(frames, frame - fFramesSinceBase));
 		DispatchEvent(event, synth);

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/interface/HostTextView.h"
 
@@ -35,6 +37,23 @@ public:
 	// repaints only the old mark's area. Takes the window's lock unless nothing moved.
 	void Update();
 
+	// The encoding the song's bytes are drawn in (ISO 8859-1 until set); the text keeps its
+	// bytes, and a mark always covers whole characters of it. Call with the window locked.
+	void SetEncoding(uint8 encoding);
+	uint8 Encoding() const { return fEncoding; }
+
+	// Cues: the fragments the song will hand over, in song order, recorded as the text is
+	// collected, so that the mark can be put at once where a straight play from the top
+	// leaves it after any number of them (a seek, a restart). A cue is either a fragment that
+	// Karaoke would be handed (its first 255 bytes are searched for as Karaoke searches) or a
+	// range the collector placed itself. `Reset` forgets them. Call with the window locked.
+	void AddCue(const char* fragment, int32 length);
+	void AddPlacedCue(int32 start, int32 end);
+	int32 CountCues() const { return static_cast<int32>(fCues.size()); }
+	// The fragment range and search position become those after the first `count` cues (the
+	// state of `Reset` for 0); draws nothing, `Update` shows it. Takes the window's lock.
+	void ShowCue(int32 count);
+
 	// Byte offsets into the text, for the window's tools and tests.
 	int32 SearchOffset() const { return fSearchOffset.load(std::memory_order_relaxed); }
 	int32 HighlightStart() const { return fHighlightStart.load(std::memory_order_relaxed); }
@@ -50,8 +69,26 @@ public:
 	static constexpr float kFontSize = 18.0f;
 
 private:
+	struct Mark {
+		int32 searchOffset { 0 };
+		int32 start { 0 };
+		int32 end { 0 };
+	};
+	struct Cue {
+		std::string fragment;
+		int32 start { -1 };  // a placed range when ≥ 0
+		int32 end { -1 };
+	};
+
 	bool _LockWindow();
 	void _UnlockWindow();
+	// Karaoke's search: the mark after the fragment, from the mark before it.
+	void _Find(const char* fragment, size_t length, Mark* mark) const;
+	// Where the cues leave the mark, worked out once after the text is complete.
+	void _ComputeCueMarks();
+	// The range widened to whole characters of the encoding.
+	void _WholeCharacters(int32* start, int32* end) const;
+	void _Highlight(int32 start, int32 end);
 
 	std::atomic<int32> fSearchOffset { 0 };
 	std::atomic<int32> fHighlightStart { 0 };
@@ -59,4 +96,7 @@ private:
 	std::atomic<int32> fShownStart { -1 };
 	std::atomic<int32> fShownEnd { -1 };
 	UpdateListener fUpdateListener;
+	uint8 fEncoding { HOST_ISO_8859_1 };
+	std::vector<Cue> fCues;
+	std::vector<Mark> fCueMarks;  // after each cue; empty until needed
 };

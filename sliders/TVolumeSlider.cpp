@@ -2,40 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "draw/ColorUtils.h"
 #include "host/interface/HostInterfaceDefs.h"
+#include "sliders/SliderImages.h"
 
 namespace {
 
-constexpr int32 kSpeakerIconWidth = 16;
-constexpr int32 kSpeakerIconHeight = 9;
-constexpr uint8 kT = 0xff;  // transparent
-
-// The speaker icon, colour-map indices, rows padded to four bytes (16 needs no padding).
-constexpr uint8 kSpeakerIconBits[kSpeakerIconWidth * kSpeakerIconHeight] = {
-	kT, kT, kT, kT, kT, 0x10, 0x10, kT, kT, kT, kT, 0x10, kT, kT, kT, kT,
-	0x10, 0x10, 0x10, kT, 0x10, 0x1d, 0x10, kT, kT, kT, kT, kT, 0x10, kT, kT, kT,
-	0x10, 0x1d, 0x10, 0x10, 0x1d, 0x1d, 0x10, kT, kT, 0x10, kT, kT, 0x10, kT, kT, kT,
-	0x10, 0x1d, 0x10, 0x1d, 0x1d, 0x1d, 0x10, kT, kT, kT, 0x10, kT, kT, 0x10, kT, kT,
-	0x10, 0x1d, 0x10, 0x1d, 0x1d, 0x1d, 0x10, kT, 0x10, kT, 0x10, kT, kT, 0x10, kT, kT,
-	0x10, 0x1d, 0x10, 0x1d, 0x1d, 0x1d, 0x10, kT, kT, kT, 0x10, kT, kT, 0x10, kT, kT,
-	0x10, 0x1d, 0x10, 0x10, 0x1d, 0x1d, 0x10, kT, kT, 0x10, kT, kT, 0x10, kT, kT, kT,
-	0x10, 0x10, 0x10, kT, 0x10, 0x1d, 0x10, kT, kT, kT, kT, kT, 0x10, kT, kT, kT,
-	kT, kT, kT, kT, kT, 0x10, 0x10, kT, kT, kT, kT, 0x10, kT, kT, kT, kT,
+struct BarColors {
+	HostColor topEdge;
+	HostColor topShadow;
+	HostColor bottomLight;
+	HostColor bottomEdge;
+	HostColor filled;
+	HostColor filledShading;
+	HostColor empty;
 };
 
-constexpr float kIconRoom = kSpeakerIconWidth + 4;
+constexpr BarColors kEnabledColors {
+	{ 184, 184, 184, 255 },
+	{ 0, 0, 0, 255 },
+	{ 255, 255, 255, 255 },
+	{ 224, 224, 224, 255 },
+	{ 171, 221, 161, 255 },
+	{ 102, 152, 102, 255 },
+	{ 153, 153, 153, 255 },
+};
 
-}  // namespace
+constexpr HostColor kTickFilled { 102, 152, 102, 255 };
+constexpr HostColor kTickEmpty { 128, 128, 128, 255 };
+
+BarColors Disabled(const BarColors& colors)
+{
+	return { ShiftColor(colors.topEdge, 0.5f), ShiftColor(colors.topShadow, 0.5f),
+		ShiftColor(colors.bottomLight, 0.5f), ShiftColor(colors.bottomEdge, 0.5f),
+		ShiftColor(colors.filled, 0.5f), ShiftColor(colors.filledShading, 0.5f),
+		ShiftColor(colors.empty, 0.5f) };
+}
+
+std::unique_ptr<HostBitmap> NewImage(HostRect bounds, const uint8* bits)
+{
+	auto image = std::make_unique<HostBitmap>(bounds, HOST_CMAP8);
+	if (!image->IsValid())
+		return nullptr;
+	image->SetBits(bits, image->BitsLength(), 0, HOST_CMAP8);
+	return image;
+}
+
+} // namespace
 
 TVolumeSlider::TVolumeSlider(HostRect frame, HostMessage* message, int32 minValue, int32 maxValue,
 	HostBitmap* icon, uint32 resizingMode, uint32 flags)
 	:
-	HostControl(frame, "volume", nullptr, message, resizingMode, flags),
+	HostSlider(frame, nullptr, nullptr, message, minValue, maxValue, HOST_BLOCK_THUMB, resizingMode,
+		flags),
 	fMinValue(minValue),
 	fMaxValue(maxValue),
+	fThumbImage(NewImage(HostRect(0, 0, 10, 10), kVolumeThumbBits)),
+	fLeftCapImage(NewImage(HostRect(0, 0, 5, 14), kVolumeLeftCapBits)),
+	fRightCapImage(NewImage(HostRect(0, 0, 5, 14), kVolumeRightCapBits)),
 	fIconImage(icon)
 {
 }
@@ -45,22 +70,21 @@ TVolumeSlider::~TVolumeSlider() = default;
 HostBitmap*
 TVolumeSlider::NewVolumeWidget()
 {
-	auto* icon = new HostBitmap(HostRect(0, 0, kSpeakerIconWidth - 1, kSpeakerIconHeight - 1),
+	auto* icon = new HostBitmap(HostRect(0, 0, kSpeakerIconBitmapWidth - 1,
+		kSpeakerIconBitmapHeight - 1), HOST_CMAP8);
+	icon->SetBits(kSpeakerIconBits, kSpeakerIconBitmapWidth * kSpeakerIconBitmapHeight, 0,
 		HOST_CMAP8);
-	icon->SetBits(kSpeakerIconBits, sizeof kSpeakerIconBits, 0, HOST_CMAP8);
 	return icon;
 }
 
 void
-TVolumeSlider::SetModificationMessage(HostMessage* message)
+TVolumeSlider::AttachedToWindow()
 {
-	fModificationMessage.reset(message);
-}
-
-void
-TVolumeSlider::SetValue(int32 value)
-{
-	HostControl::SetValue(std::clamp(value, fMinValue, fMaxValue));
+	HostSlider::AttachedToWindow();
+	// The bar paints the parent's colour itself; erasing first would only flicker.
+	SetViewColor(HOST_TRANSPARENT_COLOR);
+	if (fIconImage != nullptr && Parent() != nullptr)
+		ReplaceTransparentColor(fIconImage.get(), Parent()->ViewColor());
 }
 
 void
@@ -72,114 +96,114 @@ TVolumeSlider::GetPreferredSize(float* width, float* height)
 		*height = 15;
 }
 
-void
-TVolumeSlider::ResizeToPreferred()
-{
-	float width;
-	float height;
-	GetPreferredSize(&width, &height);
-	ResizeTo(width, height);
-}
-
 HostRect
 TVolumeSlider::BarFrame() const
 {
-	HostRect bar = Bounds();
-	bar.left += kIconRoom;
-	bar.top = std::floor((bar.top + bar.bottom) / 2) - 3;
-	bar.bottom = bar.top + 6;
+	HostRect bar(6, 0, Bounds().Width() - 7, 14);
+	if (fIconImage != nullptr)
+		bar.left += fIconImage->Bounds().Width() + 4;
 	return bar;
 }
 
-float
-TVolumeSlider::ThumbX() const
+// Computed in double precision from the value's distance to the minimum, so extreme limits
+// neither overflow nor divide by zero (equal limits put the thumb at the minimum).
+HostPoint
+TVolumeSlider::ThumbPosition() const
 {
 	HostRect bar = BarFrame();
-	if (fMaxValue <= fMinValue)
-		return bar.left + 5;
-	double fraction = static_cast<double>(std::clamp(Value(), fMinValue, fMaxValue) - fMinValue)
-		/ (static_cast<double>(fMaxValue) - fMinValue);
-	return bar.left + 5 + std::floor(static_cast<float>(fraction) * (bar.Width() - 10));
+	float fraction = 0;
+	if (fMaxValue > fMinValue) {
+		double value = std::clamp<double>(Value(), fMinValue, fMaxValue);
+		fraction = static_cast<float>((value - fMinValue)
+			/ (static_cast<double>(fMaxValue) - fMinValue));
+	}
+	double span = bar.right - bar.left - 2;
+	return HostPoint(bar.left + 1 + static_cast<float>(std::ceil(fraction * span)), 0);
 }
 
-int32
-TVolumeSlider::_ValueForX(float x) const
+HostRect
+TVolumeSlider::ThumbFrame() const
 {
+	float x = ThumbPosition().x;
+	return HostRect(x - 6, 2, x + 4, 12);
+}
+
+void
+TVolumeSlider::ValueUpdated(float position)
+{
+	if (!IsTracking())
+		SetPosition(position);
+}
+
+void
+TVolumeSlider::DrawBar()
+{
+	HostView* view = OffscreenView();
+	if (view == nullptr)
+		return;
+	BarColors colors = IsEnabled() ? kEnabledColors : Disabled(kEnabledColors);
 	HostRect bar = BarFrame();
-	float span = bar.Width() - 10;
-	if (span <= 0 || fMaxValue <= fMinValue)
-		return fMinValue;
-	double fraction = std::clamp((x - bar.left - 5) / span, 0.0f, 1.0f);
-	return fMinValue + static_cast<int32>(std::lround(fraction * (static_cast<double>(fMaxValue) - fMinValue)));
+	float x = ThumbPosition().x;
+	float l = bar.left;
+	float t = bar.top;
+	float r = bar.right;
+	float b = bar.bottom;
+
+	view->PushState();
+	view->SetDrawingMode(HOST_OP_COPY);
+	view->SetHighColor(Parent() != nullptr ? Parent()->ViewColor() : ViewColor());
+	view->FillRect(view->Bounds());
+	if (fIconImage != nullptr)
+		view->DrawBitmap(fIconImage.get(), HostPoint(0, 2));
+	view->SetHighColor(colors.filled);
+	view->FillRect(HostRect(l, t + 2, x, b - 2));
+	view->SetHighColor(colors.empty);
+	view->FillRect(HostRect(x, t + 2, r, b - 2));
+	view->BeginLineArray(8);
+	view->AddLine(HostPoint(l, t + 2), HostPoint(x, t + 2), colors.filledShading);
+	view->AddLine(HostPoint(l, t + 3), HostPoint(x, t + 3), colors.filledShading);
+	view->AddLine(HostPoint(l, t), HostPoint(r, t), colors.topEdge);
+	view->AddLine(HostPoint(l, t + 1), HostPoint(r, t + 1), colors.topShadow);
+	view->AddLine(HostPoint(l, b - 1), HostPoint(r, b - 1), colors.bottomLight);
+	view->AddLine(HostPoint(l, b), HostPoint(r, b), colors.bottomEdge);
+	view->EndLineArray();
+	view->SetDrawingMode(HOST_OP_OVER);
+	view->DrawBitmap(fLeftCapImage.get(), HostPoint(l - 6, 0));
+	view->DrawBitmap(fRightCapImage.get(), HostPoint(r, 0));
+	view->PopState();
 }
 
 void
-TVolumeSlider::Draw(HostRect)
+TVolumeSlider::DrawHashMarks()
 {
-	bool enabled = IsEnabled();
-	auto look = [enabled](HostColor color) { return enabled ? color : ShiftColor(color, 0.5f); };
-	HostRect bounds = Bounds();
-	SetHighColor(Parent() != nullptr ? Parent()->ViewColor() : ViewColor());
-	FillRect(bounds);
-
-	if (fIconImage != nullptr) {
-		PushState();
-		SetDrawingMode(HOST_OP_OVER);
-		DrawBitmap(fIconImage.get(), HostPoint(0, std::floor((bounds.Height() - kSpeakerIconHeight + 1) / 2)));
-		PopState();
-	}
-
+	HostView* view = OffscreenView();
+	if (view == nullptr)
+		return;
 	HostRect bar = BarFrame();
-	float thumbX = ThumbX();
-	SetHighColor(look({ 171, 221, 161, 255 }));
-	FillRect(HostRect(bar.left, bar.top, thumbX, bar.bottom));
-	SetHighColor(look({ 153, 153, 153, 255 }));
-	FillRect(HostRect(thumbX + 1, bar.top, bar.right, bar.bottom));
-	SetHighColor(look({ 0, 0, 0, 255 }));
-	StrokeLine(bar.LeftTop(), bar.RightTop());
-	SetHighColor(look({ 255, 255, 255, 255 }));
-	StrokeLine(bar.LeftBottom(), bar.RightBottom());
-
-	float middle = (bar.top + bar.bottom) / 2;
-	HostRect thumb(thumbX - 5, middle - 5, thumbX + 5, middle + 5);
-	SetHighColor(look({ 216, 216, 216, 255 }));
-	FillEllipse(thumb);
-	SetHighColor(look({ 96, 96, 96, 255 }));
-	StrokeLine(HostPoint(thumbX, middle - 3), HostPoint(thumbX, middle + 3));
-}
-
-void
-TVolumeSlider::MouseDown(HostPoint where)
-{
-	if (!IsEnabled())
+	if (bar.right - bar.left <= 6)
 		return;
-	SetTracking(true);
-	SetMouseEventMask(HOST_POINTER_EVENTS, HOST_LOCK_WINDOW_FOCUS);
-	MouseMoved(where, HOST_INSIDE_VIEW, nullptr);
-}
-
-void
-TVolumeSlider::MouseMoved(HostPoint where, uint32 transit, const HostMessage* dragMessage)
-{
-	if (!IsTracking()) {
-		HostControl::MouseMoved(where, transit, dragMessage);
-		return;
+	float thumbX = ThumbPosition().x;
+	view->BeginLineArray(2 * static_cast<int32>((bar.right - bar.left) / 4));
+	for (float x = bar.left + 4; x <= bar.right; x += 5) {
+		view->AddLine(HostPoint(x, bar.top + 7), HostPoint(x, bar.top + 8),
+			x <= thumbX ? kTickFilled : kTickEmpty);
 	}
-	int32 value = _ValueForX(where.x);
-	if (value == Value())
-		return;
-	SetValue(value);
-	if (fModificationMessage != nullptr)
-		Invoke(fModificationMessage.get());
+	view->EndLineArray();
 }
 
 void
-TVolumeSlider::MouseUp(HostPoint where)
+TVolumeSlider::DrawThumb()
 {
-	if (!IsTracking()) {
-		HostControl::MouseUp(where);
+	HostView* view = OffscreenView();
+	if (view == nullptr)
 		return;
-	}
-	SetTracking(false);
-	Invoke();
+	view->PushState();
+	view->SetDrawingMode(HOST_OP_OVER);
+	view->DrawBitmap(fThumbImage.get(), ThumbFrame().LeftTop());
+	view->PopState();
+}
+
+void
+TVolumeSlider::DrawFocusMark()
+{
 }

@@ -1,10 +1,8 @@
-// The player window's volume control: a horizontal slider 15 pixels high with a speaker icon at
-// its left, the bar green up to the thumb and grey after it. It sends its message when the thumb
-// is released and its modification message while it is dragged, each with the value as
-// "host:value".
-//
-// The platform has no slider control of its own yet, so this class carries the little of one
-// that it needs (range, modification message, dragging) on top of HostControl.
+// The player window's volume control: a host slider 15 pixels high with a speaker icon at its
+// left, a bar with rounded ends whose part left of the thumb is green and the rest grey, a row
+// of ticks along the bar's middle and a round thumb. The host slider does the tracking, the
+// keys, the value and the messages; this class gives the geometry and the look, drawn into the
+// host slider's offscreen view.
 //
 // Threads: the window's thread, with the window locked.
 #pragma once
@@ -12,9 +10,9 @@
 #include <memory>
 
 #include "host/interface/HostBitmap.h"
-#include "host/interface/HostControl.h"
+#include "host/interface/HostSlider.h"
 
-class TVolumeSlider : public HostControl {
+class TVolumeSlider : public HostSlider {
 public:
 	// The message and the icon (each may be null) are owned from here on.
 	TVolumeSlider(HostRect frame, HostMessage* message, int32 minValue, int32 maxValue,
@@ -24,28 +22,26 @@ public:
 	// A new speaker icon for the constructor.
 	static HostBitmap* NewVolumeWidget();
 
-	void SetModificationMessage(HostMessage* message);
-	HostMessage* ModificationMessage() const { return fModificationMessage.get(); }
-	int32 MinValue() const { return fMinValue; }
-	int32 MaxValue() const { return fMaxValue; }
+	// The thumb's x for the current value (y 0): bar.left + 1 for the minimum, bar.right - 1
+	// for the maximum, rounded up in between.
+	HostPoint ThumbPosition() const;
+	// Moves the thumb to the position (0...1) unless the user is dragging it.
+	void ValueUpdated(float position);
 
-	void SetValue(int32 value) override;
+	void AttachedToWindow() override;
 	void GetPreferredSize(float* width, float* height) override;
-	void ResizeToPreferred() override;
-	void Draw(HostRect update) override;
-	void MouseDown(HostPoint where) override;
-	void MouseMoved(HostPoint where, uint32 transit, const HostMessage* dragMessage) override;
-	void MouseUp(HostPoint where) override;
-
-	// The bar, right of the icon, and the thumb's x for the current value.
-	HostRect BarFrame() const;
-	float ThumbX() const;
+	void DrawBar() override;
+	void DrawHashMarks() override;
+	void DrawThumb() override;
+	void DrawFocusMark() override;
+	HostRect BarFrame() const override;
+	HostRect ThumbFrame() const override;
 
 private:
-	int32 _ValueForX(float x) const;
-
 	int32 fMinValue;
 	int32 fMaxValue;
-	std::unique_ptr<HostMessage> fModificationMessage;
+	std::unique_ptr<HostBitmap> fThumbImage;
+	std::unique_ptr<HostBitmap> fLeftCapImage;
+	std::unique_ptr<HostBitmap> fRightCapImage;
 	std::unique_ptr<HostBitmap> fIconImage;
 };

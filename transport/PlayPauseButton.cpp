@@ -1,6 +1,6 @@
 #include "transport/PlayPauseButton.h"
 
-#include "host/kernel/HostKernel.h"
+#include "host/interface/HostInterfaceDefs.h"
 
 PlayPauseButton::PlayPauseButton(HostRect frame, const char* name, const unsigned char* normalBits,
 	const unsigned char* pressedBits, const unsigned char* disabledBits,
@@ -15,6 +15,7 @@ PlayPauseButton::PlayPauseButton(HostRect frame, const char* name, const unsigne
 	fPausedBits(pausedBits),
 	fPressedPausedBits(pressedPausedBits)
 {
+	SetFlags(Flags() | HOST_PULSE_NEEDED);
 }
 
 void
@@ -29,7 +30,10 @@ PlayPauseButton::_SetState(uint32 state)
 void
 PlayPauseButton::SetStopped()
 {
-	// A press that began while stopped keeps showing what its release will do.
+	// A press under way keeps showing what its release will do; should it be cancelled, it
+	// returns to stopped.
+	if (fState == kAboutToPlay)
+		fPressOrigin = kStopped;
 	if (fState == kStopped || fState == kAboutToPlay)
 		return;
 	_SetState(kStopped);
@@ -46,10 +50,15 @@ PlayPauseButton::SetPlaying()
 void
 PlayPauseButton::SetPaused()
 {
-	if (fState == kAboutToPlay)
+	if (fState == kAboutToPlay) {
+		if (!_IsPaused(fPressOrigin)) {
+			fPressOrigin = kPausedOn;
+			fLastStateChange = Timing()->Now();
+		}
 		return;
-	bigtime_t now = system_time();
-	if (fState == kPausedOn || fState == kPausedOff) {
+	}
+	bigtime_t now = Timing()->Now();
+	if (_IsPaused(fState)) {
 		// Repeated calls while paused make the paused face blink, at most once per 0.6 s.
 		if (now - fLastStateChange <= 599999)
 			return;
@@ -92,8 +101,16 @@ PlayPauseButton::BitsForMask(uint32 mask) const
 }
 
 void
+PlayPauseButton::Pulse()
+{
+	if (_IsPaused(fState))
+		SetPaused();
+}
+
+void
 PlayPauseButton::StartPressing()
 {
+	fPressOrigin = fState;
 	fState = fState == kPlaying ? kAboutToPause : kAboutToPlay;
 	TransportButton::StartPressing();
 }
@@ -101,9 +118,18 @@ PlayPauseButton::StartPressing()
 void
 PlayPauseButton::MouseCancelPressing()
 {
-	// Only a cancel that takes effect (the key does not hold the button) undoes the look.
-	if (MousePressCancellable())
-		fState = fState == kAboutToPause ? kPlaying : kStopped;
+	// Only a cancel that takes effect (the key does not hold the button) undoes the look: back
+	// to playing, or to the stopped or paused look the press began from.
+	if (MousePressCancellable()) {
+		if (fState == kAboutToPause) {
+			fState = kPlaying;
+		} else if (fState == kAboutToPlay && _IsPaused(fPressOrigin)) {
+			fState = kPausedOn;
+			fLastStateChange = Timing()->Now();
+		} else if (fState == kAboutToPlay) {
+			fState = kStopped;
+		}
+	}
 	TransportButton::MouseCancelPressing();
 }
 
@@ -112,29 +138,9 @@ PlayPauseButton::DonePressing()
 {
 	if (fState == kAboutToPause) {
 		fState = kPausedOn;
-		fLastStateChange = system_time();
+		fLastStateChange = Timing()->Now();
 	} else if (fState == kAboutToPlay) {
 		fState = kPlaying;
 	}
 	TransportButton::DonePressing();
-}
-
-void
-PlayPauseButton::DrawSign(HostRect inner, HostColor ink)
-{
-	SetHighColor(ink);
-	float middleX = (inner.left + inner.right) / 2;
-	float middleY = (inner.top + inner.bottom) / 2;
-	float half = inner.Height() / 2;
-	uint32 mask = ModeMask();
-	if ((mask & 0x4) != 0) {
-		// Playing: two bars (a press now pauses).
-		FillRect(HostRect(middleX - half, inner.top, middleX - half / 3, inner.bottom));
-		FillRect(HostRect(middleX + half / 3, inner.top, middleX + half, inner.bottom));
-	} else {
-		FillTriangle(HostPoint(middleX - half, inner.top), HostPoint(middleX - half, inner.bottom),
-			HostPoint(middleX + half, middleY));
-		if ((mask & 0x8) != 0)
-			FillRect(HostRect(middleX + half + 2, inner.top, middleX + half + 3, inner.bottom));
-	}
 }

@@ -1,7 +1,9 @@
 // The transport row's play button: a TransportButton that also shows the playback state
 // (stopped, playing or paused). A press moves the shown state ahead of the release, so the face
 // already says what the release will do; the window reports changes the button did not cause
-// with SetStopped, SetPlaying and SetPaused.
+// with SetStopped, SetPlaying and SetPaused. While the state is paused the window's pulse calls
+// SetPaused, which makes the paused look blink (one change per 0.6 s at most). A press that is
+// cancelled returns to the look it began from, paused included.
 //
 // Threads: the window's thread, with the window locked.
 #pragma once
@@ -31,6 +33,9 @@ public:
 
 	uint32 State() const { return fState; }
 
+	// While paused, each pulse of the window is a SetPaused: the paused look blinks.
+	void Pulse() override;
+
 	uint32 ModeMask() const override;
 	const unsigned char* BitsForMask(uint32 mask) const override;
 
@@ -38,10 +43,10 @@ protected:
 	void StartPressing() override;
 	void MouseCancelPressing() override;
 	void DonePressing() override;
-	void DrawSign(HostRect inner, HostColor ink) override;
 
 private:
 	void _SetState(uint32 state);
+	static bool _IsPaused(uint32 state) { return state == kPausedOn || state == kPausedOff; }
 
 	const unsigned char* fPlayingBits;
 	const unsigned char* fPressedPlayingBits;
@@ -49,4 +54,6 @@ private:
 	const unsigned char* fPressedPausedBits;
 	uint32 fState { kStopped };
 	bigtime_t fLastStateChange { 0 };
+	// The state a press began from, so a cancelled press goes back to it.
+	uint32 fPressOrigin { kStopped };
 };

@@ -2,16 +2,9 @@
 
 #include "draw/ColorUtils.h"
 #include "host/interface/HostInterfaceDefs.h"
-
-namespace {
-
-constexpr HostColor kFaceColor { 216, 216, 216, 255 };
-constexpr HostColor kPressedFaceColor { 168, 168, 168, 255 };
-constexpr HostColor kLightEdge { 255, 255, 255, 255 };
-constexpr HostColor kDarkEdge { 96, 96, 96, 255 };
-constexpr HostColor kInk { 0, 0, 0, 255 };
-
-}  // namespace
+#include "host/interface/HostWindow.h"
+#include "transport/PeriodicMessageSender.h"
+#include "transport/SkipButtonKeypressFilter.h"
 
 TransportButton::TransportButton(HostRect frame, const char* name, const unsigned char* normalBits,
 	const unsigned char* pressedBits, const unsigned char* disabledBits, HostMessage* invokeMessage,
@@ -20,6 +13,7 @@ TransportButton::TransportButton(HostRect frame, const char* name, const unsigne
 	uint32 resizingMode)
 	:
 	HostControl(frame, name, "", invokeMessage, resizingMode, HOST_WILL_DRAW | HOST_NAVIGABLE),
+	fBitmaps(std::make_unique<BitmapStash>(this)),
 	fNormalBits(normalBits),
 	fPressedBits(pressedBits),
 	fDisabledBits(disabledBits),
@@ -28,11 +22,46 @@ TransportButton::TransportButton(HostRect frame, const char* name, const unsigne
 	fDonePressingMessage(donePressingMessage),
 	fPressingPeriod(period),
 	fKey(key),
-	fModifiers(modifiers)
+	fModifiers(modifiers),
+	fTiming(std::make_shared<ButtonTiming>())
 {
+	if (key != 0)
+		fKeyPressFilter = new SkipButtonKeypressFilter(key, modifiers, this);
 }
 
-TransportButton::~TransportButton() = default;
+TransportButton::~TransportButton()
+{
+	// A button destroyed outside a tree's deletion (a member, say) may still be attached.
+	_RemoveKeyFilter();
+	delete fKeyPressFilter;
+	_QuitSender();
+}
+
+void
+TransportButton::_QuitSender()
+{
+	if (fMessageSender == nullptr)
+		return;
+	fMessageSender->Quit();
+	fMessageSender = nullptr;
+}
+
+void
+TransportButton::_RemoveKeyFilter()
+{
+	if (!fFilterInstalled)
+		return;
+	fFilterInstalled = false;
+	if (Window() != nullptr)
+		Window()->RemoveCommonFilter(fKeyPressFilter);
+}
+
+void
+TransportButton::SetTiming(std::shared_ptr<ButtonTiming> timing)
+{
+	if (timing != nullptr)
+		fTiming = std::move(timing);
+}
 
 void
 TransportButton::SetStartPressingMessage(HostMessage* message)
@@ -59,11 +88,50 @@ TransportButton::SetPressingPeriod(bigtime_t period)
 }
 
 void
+TransportButton::AttachedToWindow()
+{
+	HostControl::AttachedToWindow();
+	// A button attached again gets a filter of its own: the one of its last window is gone.
+	if (fKeyPressFilter == nullptr && fKey != 0)
+		fKeyPressFilter = new SkipButtonKeypressFilter(fKey, fModifiers, this);
+	if (fKeyPressFilter != nullptr && !fFilterInstalled) {
+		Window()->AddCommonFilter(fKeyPressFilter);
+		fFilterInstalled = true;
+	}
+	// The images cover the whole view: nothing to erase first.
+	SetViewColor(HOST_TRANSPARENT_COLOR);
+}
+
+void
+TransportButton::DetachedFromWindow()
+{
+	_RemoveKeyFilter();
+	delete fKeyPressFilter;
+	fKeyPressFilter = nullptr;
+	// A press cannot outlive the button's place in the window: its repeat stops here, and
+	// nothing more is sent for it.
+	_QuitSender();
+	fMouseDown = false;
+	fKeyDown = false;
+	SetTracking(false);
+	SetValueNoUpdate(0);
+	HostControl::DetachedFromWindow();
+}
+
+void
 TransportButton::SetEnabled(bool enabled)
 {
 	HostControl::SetEnabled(enabled);
 	if (!enabled)
 		ShortcutKeyUp();
+}
+
+void
+TransportButton::WindowActivated(bool active)
+{
+	if (!active)
+		ShortcutKeyUp();
+	HostControl::WindowActivated(active);
 }
 
 void
@@ -107,17 +175,54 @@ TransportButton::BitsForMask(uint32 mask) const
 	}
 }
 
+HostBitmap*
+TransportButton::MakeBitmap(uint32 mask)
+{
+	const unsigned char* bits = BitsForMask(mask);
+	if (bits == nullptr)
+		return nullptr;
+	HostRect bounds = Bounds();
+	auto bitmap = std::make_unique<HostBitmap>(bounds, HOST_CMAP8);
+	if (!bitmap->IsValid())
+		return nullptr;
+	int32 length = static_cast<int32>((bounds.Width() + 1) * (bounds.Height() + 1));
+	bitmap->SetBits(bits, length, 0, HOST_CMAP8);
+	HostView* parent = Parent();
+	HostColor background = parent != nullptr ? parent->ViewColor()
+		: Window() != nullptr ? host_panel_background_color() : HostColor { 255, 255, 255, 255 };
+	ReplaceTransparentColor(bitmap.get(), background);
+	return bitmap.release();
+}
+
+void
+TransportButton::Draw(HostRect)
+{
+	uint32 mask = ModeMask();
+	HostBitmap* bitmap = fBitmaps->GetBitmap(mask);
+	// Pressed while disabled has no image of its own: the disabled one stands for it.
+	if (bitmap == nullptr && (mask & 0x1) != 0)
+		bitmap = fBitmaps->GetBitmap(0x1);
+	if (bitmap != nullptr)
+		DrawBitmapAsync(bitmap);
+}
+
 void
 TransportButton::StartPressing()
 {
 	SetValue(1);
 	if (fStartPressingMessage != nullptr)
 		Invoke(fStartPressingMessage.get());
+	if (fPressingMessage != nullptr) {
+		_QuitSender();
+		fMessageSender = PeriodicMessageSender::Launch(Messenger(), fPressingMessage.get(),
+			fPressingPeriod, fTiming);
+	}
 }
 
 void
 TransportButton::DonePressing()
 {
+	_QuitSender();
 	Invoke();
 	if (fDonePressingMessage != nullptr)
 		Invoke(fDonePressingMessage.get());
@@ -130,6 +235,7 @@ TransportButton::MouseCancelPressing()
 	if (!fMouseDown || fKeyDown)
 		return;
 	fMouseDown = false;
+	_QuitSender();
 	if (fDonePressingMessage != nullptr)
 		Invoke(fDonePressingMessage.get());
 	SetValue(0);
@@ -184,59 +290,13 @@ TransportButton::MouseUp(HostPoint where)
 {
 	if (!IsTracking())
 		return;
-	if (!Bounds().Contains(where))
+	if (!Bounds().Contains(where)) {
 		MouseCancelPressing();
-	else
-		MouseDonePressing();
-	SetTracking(false);
-}
-
-void
-TransportButton::Draw(HostRect)
-{
-	DrawFace(Bounds());
-}
-
-void
-TransportButton::DrawFace(HostRect bounds)
-{
-	bool enabled = IsEnabled();
-	bool pressed = Value() != 0;
-	auto look = [enabled](HostColor color) { return enabled ? color : ShiftColor(color, 0.5f); };
-
-	SetHighColor(look(pressed ? kPressedFaceColor : kFaceColor));
-	FillRect(bounds);
-	SetHighColor(look(pressed ? kDarkEdge : kLightEdge));
-	StrokeLine(bounds.LeftBottom(), bounds.LeftTop());
-	StrokeLine(bounds.LeftTop(), bounds.RightTop());
-	SetHighColor(look(pressed ? kLightEdge : kDarkEdge));
-	StrokeLine(bounds.RightTop(), bounds.RightBottom());
-	StrokeLine(bounds.RightBottom(), bounds.LeftBottom());
-
-	HostRect inner = bounds;
-	inner.InsetBy(4, 4);
-	DrawSign(inner, look(kInk));
-}
-
-void
-TransportButton::DrawSign(HostRect inner, HostColor ink)
-{
-	// A button knows its role only by its messages; the stop button has its own message only.
-	SetHighColor(ink);
-	float middleX = (inner.left + inner.right) / 2;
-	float middleY = (inner.top + inner.bottom) / 2;
-	float half = inner.Height() / 2;
-	if (fPressingMessage != nullptr && fPressingMessage->what == 'back') {
-		FillTriangle(HostPoint(middleX - half, middleY), HostPoint(middleX, inner.top),
-			HostPoint(middleX, inner.bottom));
-		FillTriangle(HostPoint(middleX, middleY), HostPoint(middleX + half, inner.top),
-			HostPoint(middleX + half, inner.bottom));
-	} else if (fPressingMessage != nullptr) {
-		FillTriangle(HostPoint(middleX + half, middleY), HostPoint(middleX, inner.top),
-			HostPoint(middleX, inner.bottom));
-		FillTriangle(HostPoint(middleX, middleY), HostPoint(middleX - half, inner.top),
-			HostPoint(middleX - half, inner.bottom));
+		// The mouse has let go even where the key still holds the press: the key's release
+		// ends it then, rather than leaving it (and its repeat) to a later click.
+		fMouseDown = false;
 	} else {
-		FillRect(HostRect(middleX - half, inner.top, middleX + half, inner.bottom));
+		MouseDonePressing();
 	}
+	SetTracking(false);
 }

@@ -1,9 +1,16 @@
 #include "host/app/HostApplication.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/app/HostAppDefs.h"
+#include "host/app/HostCommandLine.h"
+#include "host/app/HostFolderService.h"
+#include "host/app/HostRoster.h"
 #include "host/kernel/HostKernel.h"
 
 HostApplication* host_app = nullptr;
@@ -12,6 +19,8 @@ namespace {
 
 std::atomic<HostDisplayLoop*> sDisplayLoop { nullptr };
 std::mutex sAppLock; // guards host_app's changes
+// How often quitting windows looks for windows that wait for the application meanwhile.
+constexpr bigtime_t kQuitWindowsPoll = 5000;
 
 } // namespace
 
@@ -56,14 +65,113 @@ thread_id HostApplication::Run()
 	return thread;
 }
 
+thread_id HostApplication::Run(int argc, const char* const* argv)
+{
+	if (fInitStatus != HOST_OK)
+		return fInitStatus;
+	int exitCode = 0;
+	if (!TakeArguments(argc, argv, &exitCode)) {
+		std::fflush(nullptr);
+		std::exit(exitCode);
+	}
+	return Run();
+}
+
+void HostApplication::SetCommandLineTexts(std::string help, std::string version)
+{
+	fHelpText = std::move(help);
+	fVersionText = std::move(version);
+}
+
+bool HostApplication::TakeArguments(int argc, const char* const* argv, int* exitCode)
+{
+	const HostCommandLine line = HostCommandLine::Parse(argc, argv);
+	switch (line.action) {
+		case HostCommandLine::Action::kHelp: {
+			std::string text = !fHelpText.empty() ? fHelpText
+				: "Usage: " + HostRoster::DesktopName(fSignature) + " [FILE...]\n";
+			std::fputs(text.c_str(), stdout);
+			*exitCode = 0;
+			return false;
+		}
+		case HostCommandLine::Action::kVersion: {
+			std::string text = !fVersionText.empty() ? fVersionText : fSignature + "\n";
+			std::fputs(text.c_str(), stdout);
+			*exitCode = 0;
+			return false;
+		}
+		case HostCommandLine::Action::kError:
+			std::fprintf(stderr, "%s\n", line.error.c_str());
+			*exitCode = 2;
+			return false;
+		case HostCommandLine::Action::kRun:
+			break;
+	}
+	PostStartupDocuments(line.files);
+	return true;
+}
+
+void HostApplication::PostStartupDocuments(const std::vector<std::string>& files)
+{
+	HostMessage refs(HOST_REFS_RECEIVED);
+	std::string firstFolder;
+	for (const std::string& file : files) {
+		struct stat info;
+		HostEntryRef ref;
+		if (::stat(file.c_str(), &info) != 0 || HostEntryRef::FromPath(file, &ref) != HOST_OK)
+			continue;
+		if (firstFolder.empty()) {
+			const std::string& path = ref.Path();
+			size_t slash = path.find_last_of('/');
+			firstFolder = slash == 0 ? "/" : path.substr(0, slash);
+		}
+		refs.AddRef("refs", &ref);
+	}
+	if (firstFolder.empty())
+		return;
+	if (!fFolderService.IsValid()) {
+		auto* service = new HostFolderService(firstFolder);
+		if (service->Run() > 0)
+			fFolderService = HostMessenger(service);
+		else
+			service->Quit();
+	}
+	if (fFolderService.IsValid())
+		refs.AddMessenger("ShelverViewToken", fFolderService);
+	PostMessage(&refs);
+}
+
+void HostApplication::RecordRecentDocuments(const HostMessage* message)
+{
+	HostEntryRef ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == HOST_OK; i++)
+		host_roster->AddToRecentDocuments(&ref, fSignature.c_str());
+}
+
 void HostApplication::Quit()
 {
+	const thread_id thread = Thread();
+	if (thread >= 0 && thread != find_thread(nullptr)) {
+		// Waiting here for our loop to end could wait for the caller's own window, which we
+		// lock on the way out: ask the loop to quit instead. Run() still returns only after.
+		HostMessage quit(HOST_QUIT);
+		status_t status = HostMessenger(this).SendMessage(&quit, nullptr);
+		if (status == HOST_OK || status == HOST_BAD_PORT_ID)
+			return;
+	}
 	HostLooper::Quit();
 }
 
 void HostApplication::LoopFinished()
 {
 	QuitWindows(false);
+	if (fFolderService.LockTarget()) {
+		HostLooper* service = nullptr;
+		fFolderService.Target(&service);
+		if (service != nullptr)
+			service->Quit();
+	}
+	fFolderService = HostMessenger();
 	fFinished = true;
 	if (HostDisplayLoop* display = sDisplayLoop.load())
 		display->Wake();
@@ -81,6 +189,8 @@ void HostApplication::DispatchMessage(HostMessage* message, HostHandler* target)
 			ReadyToRun();
 			break;
 		case HOST_REFS_RECEIVED:
+			// Recorded first: the hook may detach the message.
+			RecordRecentDocuments(message);
 			RefsReceived(message);
 			break;
 		case HOST_ABOUT_REQUESTED:
@@ -140,7 +250,11 @@ bool HostApplication::QuitWindows(bool ask)
 			messenger = fWindows.back().messenger;
 		}
 		// Locking through the messenger is safe even if the window is going away meanwhile.
-		if (!messenger.LockTarget()) {
+		// While we wait, the window may be waiting for our answer: give it.
+		status_t locked;
+		while ((locked = messenger.LockTargetWithTimeout(kQuitWindowsPoll)) == HOST_TIMED_OUT)
+			DispatchWaitingSenders();
+		if (locked != HOST_OK) {
 			// Gone or quitting on its own: forget it, it removes itself anyway.
 			std::lock_guard lock(fWindowsLock);
 			auto found = std::find_if(fWindows.begin(), fWindows.end(),

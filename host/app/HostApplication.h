@@ -13,6 +13,17 @@
 // stays); then the application quits. Windows still open when the loop ends are quit.
 //
 // The application object is not deleted when it quits: it belongs to whoever made it.
+//
+// Start-up from the desktop: Run(argc, argv) reads the process's arguments. "--help" and
+// "--version" print the texts given to SetCommandLineTexts and exit the process with 0; an
+// unknown option prints one line to standard error and exits with 2. The file arguments that
+// exist become one HOST_REFS_RECEIVED message with "refs" (in the order given) and
+// "ShelverViewToken", a messenger of a folder service for the first file's folder (see
+// HostFolderService), queued before ReadyToRun, as a file manager hands over documents; the
+// service runs until the application's loop ends. Without file arguments no message is sent.
+//
+// Every HOST_REFS_RECEIVED the application handles also records its documents in the roster's
+// recent documents (see HostRoster), just before RefsReceived runs.
 #pragma once
 
 #include <atomic>
@@ -48,6 +59,15 @@ public:
 	// Runs the application until it quits; returns its thread's id, or a negative status when
 	// it could not run.
 	thread_id Run() override;
+	// Start-up from the process's arguments (see above), then Run().
+	thread_id Run(int argc, const char* const* argv);
+	// The texts "--help" and "--version" print; the defaults name the signature.
+	void SetCommandLineTexts(std::string help, std::string version);
+	// The folder service of the documents given at start-up (invalid without one).
+	HostMessenger FolderService() const { return fFolderService; }
+	// From another thread, Quit() asks the running loop to quit and returns at once (Run()
+	// returns once the loop and its windows are gone); on the application's thread it ends the
+	// loop after the current message.
 	void Quit() override;
 	bool IsLaunching() const { return !fReadyToRunCalled; }
 
@@ -76,6 +96,10 @@ protected:
 private:
 	// Asks each window to quit; false when one refuses.
 	bool QuitWindows(bool ask);
+	// Queues the start-up documents; false when the process is to exit with *exitCode.
+	bool TakeArguments(int argc, const char* const* argv, int* exitCode);
+	void PostStartupDocuments(const std::vector<std::string>& files);
+	void RecordRecentDocuments(const HostMessage* message);
 
 	struct WindowEntry {
 		HostLooper* window;
@@ -88,6 +112,9 @@ private:
 	std::atomic<bool> fFinished { false };
 	mutable std::mutex fWindowsLock;
 	std::vector<WindowEntry> fWindows;
+	std::string fHelpText;
+	std::string fVersionText;
+	HostMessenger fFolderService;
 };
 
 // The process's application, or null.

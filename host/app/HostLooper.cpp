@@ -158,12 +158,18 @@ void HostLooper::Dispatch(QueueItem& item)
 		target = HostHandlerRegistry::HandlerIn(item.target, Token());
 	if (target == nullptr)
 		return; // the handler left this looper after the message was posted
+	if (message->what == HOST_QUIT) {
+		Quit();
+		return;
+	}
 
 	fCurrentMessage = message;
 	fCurrentDetached = false;
+	// The looper's own messages pass no filter.
 	bool skip = false;
+	const bool screened = !IsPrivateMessage(message->what);
 	// Indices, not iterators: a filter may remove itself (or others) while it runs.
-	for (size_t i = 0; !skip && i < fCommonFilters.size(); i++) {
+	for (size_t i = 0; screened && !skip && i < fCommonFilters.size(); i++) {
 		HostMessageFilter* filter = fCommonFilters[i];
 		if (!filter->FiltersAnyCommand() && filter->Command() != message->what)
 			continue;
@@ -171,7 +177,7 @@ void HostLooper::Dispatch(QueueItem& item)
 			skip = true;
 	}
 	HostHandler* filtered = target;
-	for (size_t i = 0; !skip && i < filtered->fFilters.size(); i++) {
+	for (size_t i = 0; screened && !skip && i < filtered->fFilters.size(); i++) {
 		HostMessageFilter* filter = filtered->fFilters[i];
 		if (!filter->FiltersAnyCommand() && filter->Command() != message->what)
 			continue;
@@ -202,6 +208,11 @@ void HostLooper::MessageReceived(HostMessage* message)
 
 void HostLooper::QueueEmptied()
 {
+}
+
+bool HostLooper::IsPrivateMessage(uint32) const
+{
+	return false;
 }
 
 bool HostLooper::QuitRequested()
@@ -407,6 +418,45 @@ status_t HostLooper::Enqueue(std::unique_ptr<HostMessage> message, int64 target,
 			return HOST_TIMED_OUT;
 	}
 	fQueue.push_back({ std::move(message), target });
+	fQueueChanged.notify_one();
+	return HOST_OK;
+}
+
+void HostLooper::DispatchWaitingSenders()
+{
+	while (true) {
+		QueueItem item;
+		{
+			std::lock_guard lock(fMutex);
+			auto found = std::find_if(fQueue.begin(), fQueue.end(), [](const QueueItem& queued) {
+				const uint32 what = queued.message->what;
+				return what != HOST_QUIT_REQUESTED && what != HOST_QUIT
+					&& queued.message->IsSourceWaiting();
+			});
+			if (found == fQueue.end())
+				return;
+			item = std::move(*found);
+			fQueue.erase(found);
+			if (fQueueWaiters > 0)
+				fRoomInQueue.notify_one();
+		}
+		HostMessage* outerMessage = fCurrentMessage;
+		const bool outerDetached = fCurrentDetached;
+		Dispatch(item);
+		fCurrentMessage = outerMessage;
+		fCurrentDetached = outerDetached;
+	}
+}
+
+status_t HostLooper::PostMessageBeyondCapacity(const HostMessage& message)
+{
+	auto copy = std::make_unique<HostMessage>(message);
+	copy->fReplyToken.reset();
+	copy->fReplyTo = HostMessenger();
+	std::lock_guard lock(fMutex);
+	if (fQuitting)
+		return HOST_BAD_PORT_ID;
+	fQueue.push_back({ std::move(copy), 0 });
 	fQueueChanged.notify_one();
 	return HOST_OK;
 }

@@ -8,6 +8,8 @@
 // at once for every thread but the one holding it, and every thread waiting in Lock() wakes
 // and fails; no lock wait is ever without that escape.
 //
+// HOST_QUIT queued like any message quits the looper when it comes up, unfiltered.
+//
 // Quit(): on the looper's own thread (with the lock held, as in a handler) it marks the looper
 // quitting and returns; when the current dispatch ends the loop stops, the looper is deleted on
 // its thread and the thread ends. From another thread it locks, marks the looper quitting,
@@ -88,6 +90,18 @@ protected:
 	// Called on the looper's thread with the lock held each time the queue has been drained
 	// and the looper is about to wait. The default does nothing.
 	virtual void QueueEmptied();
+
+	// On the looper's thread, inside a dispatch that must wait for another looper: dispatches
+	// the queued messages whose senders wait for a reply (quit requests excepted), in order,
+	// so that a looper waiting for us while we wait for it gets its answer.
+	void DispatchWaitingSenders();
+
+	// Messages of the looper's own machinery, which no filter sees (a filter that skips what it
+	// does not know must not stop the machinery). The default names none.
+	virtual bool IsPrivateMessage(uint32 what) const;
+	// Queues a copy even when the queue is full, for the few messages whose loss would leave
+	// state wrong (the release of a held button); the caller bounds how many it posts this way.
+	status_t PostMessageBeyondCapacity(const HostMessage& message);
 
 	// A looper that lives elsewhere (the application object on main's stack) is not deleted
 	// when it quits: its loop ends, LoopFinished runs on its thread with the lock held, the

@@ -10,6 +10,7 @@
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/kernel/HostKernel.h"
 #include "host/interface/HostScreen.h"
+#include "host/interface/HostTextEncoding.h"
 #include "host/interface/HostWindow.h"
 
 namespace {
@@ -143,6 +144,7 @@ status_t HostSdlDisplay::Init()
 	if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
 		HostScreen::SetMainFrame(HostRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1));
 	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+	SDL_StartTextInput();
 	fInitialised = true;
 	return HOST_OK;
 }
@@ -201,6 +203,8 @@ void HostSdlDisplay::Pump(int32 timeoutMs)
 				_HandleEvent(event);
 			}
 		} while (SDL_PollEvent(&event));
+		std::lock_guard lock(fLock);
+		_FlushPendingKeys();
 	}
 	_Update();
 }
@@ -375,8 +379,10 @@ void HostSdlDisplay::_ApplyState(Record& record, const HostWindowState& state)
 		record.nativeId = SDL_GetWindowID(native);
 	}
 	SDL_Window* native = record.native;
-	if (std::strcmp(SDL_GetWindowTitle(native), state.title.c_str()) != 0)
-		SDL_SetWindowTitle(native, state.title.c_str());
+	// Titles are UTF-8; a file name's invalid bytes show as U+FFFD rather than vanish.
+	const std::string title = HostTextEncoding::ValidUtf8(state.title.data(), state.title.size());
+	if (std::strcmp(SDL_GetWindowTitle(native), title.c_str()) != 0)
+		SDL_SetWindowTitle(native, title.c_str());
 	SDL_SetWindowMinimumSize(native, std::max(1, static_cast<int>(state.minWidth) + 1),
 		std::max(1, static_cast<int>(state.minHeight) + 1));
 	SDL_SetWindowMaximumSize(native, std::min(32767, static_cast<int>(state.maxWidth) + 1),
@@ -434,6 +440,11 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 	// fLock before anything of it goes away, and posting takes no window lock.
 	std::lock_guard lock(fLock);
 	const bigtime_t now = system_time();
+	if (event.type == SDL_TEXTINPUT) {
+		_HandleText(event);
+		return;
+	}
+	_FlushPendingKeys();
 	switch (event.type) {
 		case SDL_MOUSEMOTION:
 		case SDL_MOUSEBUTTONDOWN:
@@ -447,7 +458,13 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 			float x = static_cast<float>(motion ? event.motion.x : event.button.x);
 			float y = static_cast<float>(motion ? event.motion.y : event.button.y);
 			message.AddPoint("where", HostPoint(x, y));
-			message.AddInt32("buttons", static_cast<int32>(Buttons(motion ? event.motion.state : SDL_GetMouseState(nullptr, nullptr))));
+			if (motion)
+				fHeldButtons = Buttons(event.motion.state);
+			else if (event.type == SDL_MOUSEBUTTONDOWN)
+				fHeldButtons |= Buttons(SDL_BUTTON(event.button.button));
+			else
+				fHeldButtons &= ~Buttons(SDL_BUTTON(event.button.button));
+			message.AddInt32("buttons", static_cast<int32>(fHeldButtons));
 			message.AddInt32("modifiers", static_cast<int32>(Modifiers(SDL_GetModState())));
 			message.AddInt64("when", now);
 			if (event.type == SDL_MOUSEBUTTONDOWN)
@@ -478,18 +495,30 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 			if (record == nullptr || raw == 0)
 				return;
 			uint32 modifiers = Modifiers(static_cast<SDL_Keymod>(event.key.keysym.mod));
-			HostMessage message(event.type == SDL_KEYDOWN ? HOST_KEY_DOWN : HOST_KEY_UP);
-			message.AddInt32("modifiers", static_cast<int32>(modifiers));
-			message.AddInt32("raw_char", raw);
-			int32 byte = ShiftedChar(raw, modifiers);
-			message.AddInt8("byte", static_cast<int8>(byte));
-			char bytes[2] = { static_cast<char>(byte), 0 };
-			message.AddString("bytes", bytes);
-			message.AddInt32("key", static_cast<int32>(event.key.keysym.scancode));
-			message.AddInt64("when", now);
+			auto message = std::make_unique<HostMessage>(
+				event.type == SDL_KEYDOWN ? HOST_KEY_DOWN : HOST_KEY_UP);
+			message->AddInt32("modifiers", static_cast<int32>(modifiers));
+			message->AddInt32("raw_char", raw);
+			const int32 scancode = static_cast<int32>(event.key.keysym.scancode);
+			std::string text(1, static_cast<char>(ShiftedChar(raw, modifiers)));
+			auto typed = record->keyText.find(scancode);
+			if (event.type == SDL_KEYUP && typed != record->keyText.end()) {
+				text = typed->second;
+				record->keyText.erase(typed);
+			}
+			message->AddInt8("byte", static_cast<int8>(text[0]));
+			message->AddString("bytes", text);
+			message->AddInt32("key", scancode);
+			message->AddInt64("when", now);
 			if (event.key.repeat)
-				message.AddInt32("be:key_repeat", 1);
-			record->window->PostInput(message);
+				message->AddInt32("be:key_repeat", 1);
+			const bool types = raw >= 0x20 && raw != HOST_DELETE
+				&& (modifiers & (HOST_COMMAND_KEY | HOST_CONTROL_KEY)) == 0;
+			if (event.type == SDL_KEYDOWN && types) {
+				record->pendingKey = std::move(message);
+				return;
+			}
+			record->window->PostInput(*message);
 			return;
 		}
 		case SDL_WINDOWEVENT: {
@@ -568,5 +597,39 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 		}
 		default:
 			return;
+	}
+}
+
+void HostSdlDisplay::_HandleText(const SDL_Event& event)
+{
+	Record* record = _RecordForId(event.text.windowID);
+	const std::string text = event.text.text;
+	if (record == nullptr || text.empty())
+		return;
+	std::unique_ptr<HostMessage> message = std::move(record->pendingKey);
+	if (message != nullptr) {
+		record->keyText[message->GetInt32("key", 0)] = text;
+	} else {
+		// Text without a key of its own (an input method's result).
+		message = std::make_unique<HostMessage>(HOST_KEY_DOWN);
+		message->AddInt32("modifiers", static_cast<int32>(Modifiers(SDL_GetModState())));
+		message->AddInt32("raw_char", static_cast<uint8>(text[0]));
+		message->AddInt32("key", 0);
+		message->AddInt64("when", system_time());
+	}
+	message->RemoveName("byte");
+	message->RemoveName("bytes");
+	message->AddInt8("byte", static_cast<int8>(text[0]));
+	message->AddString("bytes", text);
+	record->window->PostInput(*message);
+}
+
+void HostSdlDisplay::_FlushPendingKeys()
+{
+	for (auto& [window, record] : fRecords) {
+		if (record->pendingKey == nullptr)
+			continue;
+		std::unique_ptr<HostMessage> message = std::move(record->pendingKey);
+		record->window->PostInput(*message);
 	}
 }

@@ -5,6 +5,12 @@
 // own threads: it copies frames and state into this object's buffers under its own mutex and
 // wakes the display thread; it never waits for the display thread, and the display thread
 // never takes a window's lock (input goes to windows as posted messages).
+//
+// Keys: keys without a character (arrows, Enter, function keys) and keys pressed with command
+// or control become HOST_KEY_DOWN at once. A key that types goes through SDL's text input: its
+// HOST_KEY_DOWN carries the UTF-8 text the user's layout gives ("bytes", first byte in "byte"),
+// so AltGr and dead keys of non-US layouts type what they show; text without a key (an input
+// method) arrives as a HOST_KEY_DOWN of its own.
 #pragma once
 
 #include <map>
@@ -15,6 +21,7 @@
 
 #include "host/app/HostApplication.h"
 #include "host/interface/HostDisplayServer.h"
+#include "host/app/HostMessage.h"
 #include "host/app/HostMessenger.h"
 
 struct SDL_Window;
@@ -64,6 +71,10 @@ private:
 		SDL_Window* native { nullptr }; // written by the display thread under fLock
 		uint32 nativeId { 0 };
 		std::vector<std::string> drops;
+		// A key that gives text waits here for SDL's text event, which says what the user's
+		// keyboard layout made of it; the text is kept for the key's release.
+		std::unique_ptr<HostMessage> pendingKey;
+		std::map<int32, std::string> keyText; // by scancode
 		// Display thread only: the frame as copied out for the screen.
 		std::vector<uint32> shown;
 		int32 shownWidth { 0 };
@@ -78,6 +89,9 @@ private:
 	void _Blit(Record& record, const HostRegion& damage);
 	void _HandleEvent(const SDL_Event& event);
 	Record* _RecordForId(uint32 windowId);
+	void _HandleText(const SDL_Event& event);
+	// Posts the keys still waiting for their text as they are (fLock held).
+	void _FlushPendingKeys();
 
 	std::mutex fLock; // guards everything below
 	std::map<HostWindow*, std::shared_ptr<Record>> fRecords;
@@ -85,4 +99,7 @@ private:
 	bool fInitialised { false };
 	uint32 fWakeEvent { 0 };
 	bool fWakePending { false };
+	// Mouse buttons held, as the events so far tell (not SDL's state at handling time, which
+	// may already be past the event).
+	uint32 fHeldButtons { 0 };
 };

@@ -11,6 +11,8 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 namespace {
 
@@ -89,23 +91,242 @@ public:
 		return result;
 	}
 
-private:
-	FT_Face Face(HostFontFamily family)
+public:
+	// Lays the text out (shaped, with fallback faces) at the size.
+	void Shape(HostFontFamily family, float size, uint8 encoding, const char* text, int32 length,
+		HostShapedText* shaped)
 	{
-		int index = static_cast<int>(family);
-		if (fFaces[index] != nullptr || fFaceFailed[index])
-			return fFaces[index];
+		shaped->glyphs.clear();
+		shaped->advance = 0;
+		std::vector<char32_t>& codes = fCodes;
+		std::vector<int32>& offsets = fOffsets;
+		std::lock_guard lock(fLock);
+		HostTextEncoding::Decode(encoding, text, length, &codes, &offsets);
+		const int32 size4 = static_cast<int32>(std::lround(size * 4));
+		const int primary = static_cast<int>(family);
+		if (Face(primary) == nullptr)
+			return;
+		// Runs of characters that one face draws; control characters are not drawn.
+		int64_t pen = 0;  // 26.6
+		size_t index = 0;
+		while (index < codes.size()) {
+			if (IsControl(codes[index])) {
+				index++;
+				continue;
+			}
+			const int slot = SlotFor(primary, encoding, codes[index]);
+			size_t end = index + 1;
+			while (end < codes.size() && !IsControl(codes[end]) && SlotFor(primary, encoding, codes[end]) == slot)
+				end++;
+			pen = ShapeRun(slot, size4, codes, offsets, index, end, pen, shaped);
+			index = end;
+		}
+		shaped->advance = static_cast<int32>((pen + 32) >> 6);
+	}
+
+private:
+	struct Slot {
+		FT_Face face { nullptr };
+		hb_font_t* font { nullptr };
+		int32 size4 { 0 };  // the size the face is set to, in quarter points
+	};
+	struct RenderedGlyph {
+		HostGlyph glyph;
+		std::vector<uint8> coverage;
+	};
+
+	static bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+	// The language whose glyph forms the fallback fonts should prefer for an encoding's text.
+	static const char* LanguageOf(uint8 encoding)
+	{
+		switch (encoding) {
+			case HOST_TIS_620: return "th";
+			case HOST_SHIFT_JIS: return "ja";
+			case HOST_GBK: return "zh-cn";
+			case HOST_BIG5: return "zh-tw";
+			case HOST_EUC_KR: return "ko";
+			case HOST_WINDOWS_1251:
+			case HOST_KOI8_R:
+			case HOST_IBM866: return "ru";
+			default: return nullptr;
+		}
+	}
+
+	FT_Face Face(int slot)
+	{
+		if (slot < 3 && fSlots[slot].face == nullptr && !fFaceFailed[slot]) {
+			std::string file = FindFontFile(static_cast<HostFontFamily>(slot));
+			fSlots[slot].face = OpenFace(file.c_str(), 0);
+			fFaceFailed[slot] = fSlots[slot].face == nullptr;
+		}
+		return fSlots[slot].face;
+	}
+
+	FT_Face OpenFace(const char* file, int index)
+	{
 		if (fLibrary == nullptr && FT_Init_FreeType(&fLibrary) != 0) {
 			fLibrary = nullptr;
-			fFaceFailed[index] = true;
 			return nullptr;
 		}
-		std::string file = FindFontFile(family);
-		if (FT_New_Face(fLibrary, file.c_str(), 0, &fFaces[index]) != 0) {
-			fFaces[index] = nullptr;
-			fFaceFailed[index] = true;
+		FT_Face face = nullptr;
+		if (FT_New_Face(fLibrary, file, index, &face) != 0)
+			return nullptr;
+		return face;
+	}
+
+	FT_Face Face(HostFontFamily family) { return Face(static_cast<int>(family)); }
+
+	// The face slot that draws the character: the family's own face when it has the glyph,
+	// else the first of fontconfig's fallback fonts for the language that has it, else the
+	// family's face (its missing-glyph box).
+	int SlotFor(int primary, uint8 encoding, char32_t code)
+	{
+		if (FT_Get_Char_Index(fSlots[primary].face, code) != 0)
+			return primary;
+		const char* language = LanguageOf(encoding);
+		const uint64_t key = static_cast<uint64_t>(code) << 16 | static_cast<uint64_t>(primary) << 8 | encoding;
+		auto found = fFallbackFor.find(key);
+		if (found != fFallbackFor.end())
+			return found->second;
+		int slot = primary;
+		FcFontSet* fonts = FallbackFonts(primary, language);
+		for (int i = 0; fonts != nullptr && i < fonts->nfont; i++) {
+			FcCharSet* characters = nullptr;
+			if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch
+				|| !FcCharSetHasChar(characters, code))
+				continue;
+			FcChar8* file = nullptr;
+			int index = 0;
+			if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+				continue;
+			FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+			slot = SlotForFile(reinterpret_cast<const char*>(file), index);
+			if (slot >= 0)
+				break;
+			slot = primary;
 		}
-		return fFaces[index];
+		fFallbackFor.emplace(key, slot);
+		return slot;
+	}
+
+	int SlotForFile(const char* file, int index)
+	{
+		std::string key = std::string(file) + "#" + std::to_string(index);
+		auto found = fSlotForFile.find(key);
+		if (found != fSlotForFile.end())
+			return found->second;
+		FT_Face face = OpenFace(file, index);
+		int slot = -1;
+		if (face != nullptr) {
+			fSlots.push_back(Slot { face, nullptr, 0 });
+			slot = static_cast<int>(fSlots.size()) - 1;
+		}
+		fSlotForFile.emplace(key, slot);
+		return slot;
+	}
+
+	// Fontconfig's fonts in order of preference for the family and language, looked up once.
+	// Fontconfig stays open from here on: the sets point into its cache.
+	FcFontSet* FallbackFonts(int primary, const char* language)
+	{
+		std::string key = std::to_string(primary) + (language != nullptr ? language : "");
+		auto found = fFallbackFonts.find(key);
+		if (found != fFallbackFonts.end())
+			return found->second;
+		FcFontSet* fonts = nullptr;
+		if (FcInit()) {
+			const char* names[3] { "DejaVu Sans", "DejaVu Sans:style=Bold", "DejaVu Sans Mono" };
+			FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(names[primary]));
+			if (pattern != nullptr) {
+				if (language != nullptr)
+					FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+				FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+				FcDefaultSubstitute(pattern);
+				FcResult result;
+				fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+				FcPatternDestroy(pattern);
+			}
+		}
+		fFallbackFonts.emplace(key, fonts);
+		return fonts;
+	}
+
+	// The slot's face at the size, with its HarfBuzz font.
+	bool SetSize(Slot& slot, int32 size4)
+	{
+		if (slot.face == nullptr)
+			return false;
+		if (slot.size4 != size4) {
+			if (FT_Set_Char_Size(slot.face, 0, static_cast<FT_F26Dot6>(size4 * 16), 72, 72) != 0)
+				return false;
+			slot.size4 = size4;
+			if (slot.font != nullptr)
+				hb_ft_font_changed(slot.font);
+		}
+		if (slot.font == nullptr)
+			slot.font = hb_ft_font_create_referenced(slot.face);
+		return slot.font != nullptr;
+	}
+
+	int64_t ShapeRun(int slotIndex, int32 size4, const std::vector<char32_t>& codes,
+		const std::vector<int32>& offsets, size_t from, size_t to, int64_t pen, HostShapedText* shaped)
+	{
+		Slot& slot = fSlots[slotIndex];
+		if (!SetSize(slot, size4))
+			return pen;
+		if (fBuffer == nullptr)
+			fBuffer = hb_buffer_create();
+		hb_buffer_clear_contents(fBuffer);
+		for (size_t i = from; i < to; i++)
+			hb_buffer_add(fBuffer, codes[i], static_cast<unsigned>(offsets[i]));
+		hb_buffer_set_content_type(fBuffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+		hb_buffer_guess_segment_properties(fBuffer);
+		// Lines are laid out left to right whatever their script.
+		hb_buffer_set_direction(fBuffer, HB_DIRECTION_LTR);
+		hb_shape(slot.font, fBuffer, nullptr, 0);
+		unsigned count = 0;
+		const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(fBuffer, &count);
+		const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(fBuffer, &count);
+		for (unsigned i = 0; i < count; i++) {
+			const RenderedGlyph* rendered = Rendered(slotIndex, infos[i].codepoint, size4);
+			HostPlacedGlyph placed;
+			placed.glyph = &rendered->glyph;
+			placed.coverage = rendered->coverage.data();
+			placed.x = static_cast<int32>((pen + positions[i].x_offset + 32) >> 6);
+			placed.y = -static_cast<int32>((positions[i].y_offset + 32) >> 6);
+			placed.byteOffset = static_cast<int32>(infos[i].cluster);
+			shaped->glyphs.push_back(placed);
+			pen += positions[i].x_advance;
+		}
+		return pen;
+	}
+
+	const RenderedGlyph* Rendered(int slotIndex, uint32 glyphIndex, int32 size4)
+	{
+		const uint64_t key = static_cast<uint64_t>(slotIndex) << 48 | static_cast<uint64_t>(size4) << 32 | glyphIndex;
+		auto found = fRendered.find(key);
+		if (found != fRendered.end())
+			return found->second.get();
+		auto rendered = std::make_unique<RenderedGlyph>();
+		FT_Face face = fSlots[slotIndex].face;
+		if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+			FT_GlyphSlot glyph = face->glyph;
+			const FT_Bitmap& bitmap = glyph->bitmap;
+			if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.width > 0 && bitmap.rows > 0) {
+				rendered->glyph.left = glyph->bitmap_left;
+				rendered->glyph.top = glyph->bitmap_top;
+				rendered->glyph.width = static_cast<int32>(bitmap.width);
+				rendered->glyph.height = static_cast<int32>(bitmap.rows);
+				for (unsigned row = 0; row < bitmap.rows; row++) {
+					const uint8* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+					rendered->coverage.insert(rendered->coverage.end(), src, src + bitmap.width);
+				}
+			}
+		}
+		const RenderedGlyph* result = rendered.get();
+		fRendered.emplace(key, std::move(rendered));
+		return result;
 	}
 
 	// With no font file at all, text keeps a plausible size and draws nothing.
@@ -121,6 +342,9 @@ private:
 	void Render(HostFontFamily family, float size, HostGlyphSet& set)
 	{
 		FT_Face face = Face(family);
+		// The face is shared with shaping, which keeps the size it last set.
+		if (face != nullptr)
+			fSlots[static_cast<int>(family)].size4 = 0;
 		if (face == nullptr || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72) != 0) {
 			RenderNothing(size, set);
 			return;
@@ -163,9 +387,16 @@ private:
 
 	std::mutex fLock;
 	FT_Library fLibrary { nullptr };
-	FT_Face fFaces[3] {};
+	std::vector<Slot> fSlots { 3 };  // the three families first, then fallback faces
 	bool fFaceFailed[3] {};
 	std::map<int32, std::unique_ptr<HostGlyphSet>> fSets;
+	std::map<uint64_t, int> fFallbackFor;           // character, family, encoding -> slot
+	std::map<std::string, int> fSlotForFile;        // "file#index" -> slot, −1 unusable
+	std::map<std::string, FcFontSet*> fFallbackFonts;
+	std::map<uint64_t, std::unique_ptr<RenderedGlyph>> fRendered;
+	hb_buffer_t* fBuffer { nullptr };
+	std::vector<char32_t> fCodes;
+	std::vector<int32> fOffsets;
 };
 
 GlyphCache& Cache()
@@ -213,6 +444,11 @@ float HostFont::StringWidth(const char* text, int32 length) const
 {
 	if (text == nullptr || length <= 0)
 		return 0;
+	if (NeedsShaping(text, length)) {
+		HostShapedText shaped;
+		Shape(text, length, &shaped);
+		return static_cast<float>(shaped.advance);
+	}
 	const HostGlyphSet& set = Glyphs();
 	int32 width = 0;
 	for (int32 i = 0; i < length; i++)
@@ -223,4 +459,21 @@ float HostFont::StringWidth(const char* text, int32 length) const
 const HostGlyphSet& HostFont::Glyphs() const
 {
 	return Cache().Get(fFamily, fSize);
+}
+
+bool HostFont::NeedsShaping(const char* text, int32 length) const
+{
+	return text != nullptr && length > 0 && !HostTextEncoding::IsLatin1(fEncoding, text, length);
+}
+
+void HostFont::Shape(const char* text, int32 length, HostShapedText* shaped) const
+{
+	if (shaped == nullptr)
+		return;
+	if (text == nullptr || length <= 0) {
+		shaped->glyphs.clear();
+		shaped->advance = 0;
+		return;
+	}
+	Cache().Shape(fFamily, fSize, fEncoding, text, length, shaped);
 }

@@ -1,14 +1,18 @@
 // The platform's fonts: plain, bold and fixed-width faces found through fontconfig and rendered
-// by FreeType. Text is 8-bit ISO 8859-1: each byte is one character (0xA0-0xFF included);
-// control characters have no glyph and no width.
+// by FreeType. A font reads text in its encoding (SetEncoding; HostTextEncoding.h): text
+// whose characters are all Latin-1 (ISO 8859-1 text always) is drawn from a table of 256 glyphs,
+// one per character, control characters having no glyph and no width; any other text is
+// converted to Unicode, shaped with HarfBuzz, and drawn in the face or, for the characters it
+// lacks, in fontconfig's fallback fonts for the text's language.
 //
-// Rendered glyphs are kept in a process-wide cache, one set of 256 per face and size, built
-// under the cache's mutex on first use and never changed or freed afterwards, so any thread may
-// read a set it has been handed.
+// Rendered glyphs are kept in a process-wide cache: the 256-glyph sets per face and size, and
+// the glyphs of shaped text per face, glyph and size, built under the cache's mutex on first
+// use and never changed or freed afterwards, so any thread may read what it has been handed.
 #pragma once
 
 #include <vector>
 
+#include "host/interface/HostTextEncoding.h"
 #include "host/kernel/HostStatus.h"
 
 struct host_font_height {
@@ -30,11 +34,6 @@ enum : uint32 {
 	HOST_FONT_ALL = 0x00ff,
 };
 
-// Character encodings; only ISO 8859-1 is rendered (UTF-8 text is shown byte by byte too).
-enum : uint8 {
-	HOST_UNICODE_UTF8 = 0,
-	HOST_ISO_8859_1 = 1,
-};
 
 enum class HostFontFamily : uint8 { kPlain, kBold, kFixed };
 
@@ -53,6 +52,20 @@ struct HostGlyphSet {
 	host_font_height height {};
 	HostGlyph glyphs[256];
 	std::vector<uint8> coverage;
+};
+
+// One glyph of a shaped text, placed from the pen at the text's start on the baseline.
+struct HostPlacedGlyph {
+	const HostGlyph* glyph { nullptr };
+	const uint8* coverage { nullptr };  // glyph->width × glyph->height bytes
+	int32 x { 0 };
+	int32 y { 0 };  // downwards
+	int32 byteOffset { 0 };  // where its character begins in the text
+};
+
+struct HostShapedText {
+	std::vector<HostPlacedGlyph> glyphs;
+	int32 advance { 0 };  // whole pixels the pen moves
 };
 
 class HostFont {
@@ -77,6 +90,12 @@ public:
 
 	// The rendered glyphs of this face and size; never null, valid for the process's life.
 	const HostGlyphSet& Glyphs() const;
+	// Whether the text needs shaping: false when it reads as Latin-1 in this encoding, and its
+	// characters are then the entries of Glyphs() its bytes index.
+	bool NeedsShaping(const char* text, int32 length) const;
+	// The text as it is drawn in this font's encoding; bytes that are no character of it show
+	// as U+FFFD, each.
+	void Shape(const char* text, int32 length, HostShapedText* shaped) const;
 
 	bool operator==(const HostFont&) const = default;
 

@@ -1,6 +1,7 @@
 #include "host/interface/HostPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -468,13 +469,25 @@ void HostPainter::DrawBitmap(const HostBitmap* bitmap, HostRect source, HostRect
 	const int32 sourceRow = bitmap->BytesPerRow();
 	const int32 sourceWidth = bitmap->PixelWidth(), sourceHeight = bitmap->PixelHeight();
 
-	// Colour-map entries in the target's encoding, once per call.
-	uint32 mapValues[256];
-	if (sourceEightBit) {
-		const host_color_map& map = host_system_colors();
+	// Colour-map entries in the target's encoding: an 8-bit target keeps the index, a 32-bit
+	// one takes the map's colours, encoded once for every call (the map is constant).
+	static const std::array<uint32, 256> kIdentity = [] {
+		std::array<uint32, 256> values {};
 		for (int i = 0; i < 256; i++)
-			mapValues[i] = eightBit ? uint32(i) : _Encode(map.color_list[i]);
-	}
+			values[i] = uint32(i);
+		return values;
+	}();
+	static const std::array<uint32, 256> kMapColors = [] {
+		std::array<uint32, 256> values {};
+		const host_color_map& map = host_system_colors();
+		for (int i = 0; i < 256; i++) {
+			const HostColor& color = map.color_list[i];
+			values[i] = IsTransparent(color) ? kTransparentValue
+				: 0xff000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+		}
+		return values;
+	}();
+	const uint32* mapValues = eightBit ? kIdentity.data() : kMapColors.data();
 	const bool over = state.mode == HOST_OP_OVER;
 	const bool invert = state.mode == HOST_OP_INVERT;
 
@@ -530,10 +543,28 @@ void HostPainter::DrawString(const char* text, int32 length, HostPoint where)
 		return;
 	}
 	const State& state = fStates.back();
+	if (state.font.NeedsShaping(text, length)) {
+		HostShapedText shaped;
+		state.font.Shape(text, length, &shaped);
+		_DrawGlyphs(shaped.glyphs.data(), shaped.glyphs.size(), shaped.advance, where);
+		return;
+	}
+	// Latin-1 text: one glyph of the font's table per byte.
 	const HostGlyphSet& glyphs = state.font.Glyphs();
-	int32 advance = 0;
-	for (int32 i = 0; i < length; i++)
-		advance += glyphs.glyphs[static_cast<uint8>(text[i])].advance;
+	std::vector<HostPlacedGlyph>& placed = fPlaced;
+	placed.clear();
+	int32 pen = 0;
+	for (int32 i = 0; i < length; i++) {
+		const HostGlyph& glyph = glyphs.glyphs[static_cast<uint8>(text[i])];
+		placed.push_back({ &glyph, glyphs.coverage.data() + glyph.offset, pen, 0, i });
+		pen += glyph.advance;
+	}
+	_DrawGlyphs(placed.data(), placed.size(), pen, where);
+}
+
+void HostPainter::_DrawGlyphs(const HostPlacedGlyph* placed, size_t count, int32 advance, HostPoint where)
+{
+	const State& state = fStates.back();
 	HostPoint end(where.x + advance, where.y);
 	if (!IsBound() || (state.mode != HOST_OP_INVERT && IsTransparent(state.high))) {
 		MovePenTo(end);
@@ -544,23 +575,23 @@ void HostPainter::DrawString(const char* text, int32 length, HostPoint where)
 	const uint32 highIndex = eightBit ? _Encode(state.high) : 0;
 	const HostColor high = state.high;
 	const int32 baseline = _Y(where.y);
-	int32 pen = _X(where.x);
+	const int32 start = _X(where.x);
 	const auto& clipRects = _Clip();
-	for (int32 i = 0; i < length; i++) {
-		const HostGlyph& glyph = glyphs.glyphs[static_cast<uint8>(text[i])];
-		const host_clipping_rect box { pen + glyph.left, baseline - glyph.top,
-			pen + glyph.left + glyph.width - 1, baseline - glyph.top + glyph.height - 1 };
-		pen += glyph.advance;
+	for (size_t i = 0; i < count; i++) {
+		const HostGlyph& glyph = *placed[i].glyph;
 		if (glyph.width <= 0 || glyph.height <= 0)
 			continue;
+		const int32 pen = start + placed[i].x;
+		const int32 top = baseline + placed[i].y - glyph.top;
+		const host_clipping_rect box { pen + glyph.left, top, pen + glyph.left + glyph.width - 1,
+			top + glyph.height - 1 };
 		for (const host_clipping_rect& clip : clipRects) {
 			host_clipping_rect area = host_intersect(clip, box);
 			if (!area.IsValid())
 				continue;
 			_Touch(area);
 			for (int32 y = area.top; y <= area.bottom; y++) {
-				const uint8* coverage = glyphs.coverage.data() + glyph.offset
-					+ static_cast<size_t>(y - box.top) * glyph.width;
+				const uint8* coverage = placed[i].coverage + static_cast<size_t>(y - box.top) * glyph.width;
 				uint8* line = fTarget.bits + static_cast<ptrdiff_t>(y) * fTarget.bytesPerRow;
 				for (int32 x = area.left; x <= area.right; x++) {
 					uint32 c = coverage[x - box.left];

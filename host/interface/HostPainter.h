@@ -79,7 +79,8 @@ public:
 	// scaled by nearest pixel when the sizes differ.
 	void DrawBitmap(const HostBitmap* bitmap, HostRect source, HostRect destination);
 	void DrawBitmap(const HostBitmap* bitmap, HostPoint where);
-	// ISO 8859-1 bytes with the baseline's left end at `where`; moves the pen past the text.
+	// The text in the font's encoding with the baseline's left end at `where`; moves the pen
+	// past the text.
 	void DrawString(const char* text, int32 length, HostPoint where);
 
 	void BeginLineArray(int32 count);
@@ -117,6 +118,7 @@ private:
 	void _FillTriangle(HostPoint a, HostPoint b, HostPoint c, const host_pattern& pattern);
 	uint32 _Encode(HostColor color) const;
 	void _InvertPixel(uint8* pixel);
+	void _DrawGlyphs(const HostPlacedGlyph* placed, size_t count, int32 advance, HostPoint where);
 
 	std::vector<State> fStates;
 	HostPixelTarget fTarget;
@@ -128,4 +130,5 @@ private:
 	HostRect fTouched;
 	std::vector<Line> fLines;
 	bool fInLineArray { false };
+	std::vector<HostPlacedGlyph> fPlaced;  // a Latin-1 string's glyphs, reused
 };

@@ -38,6 +38,11 @@ host_color_map BuildMap()
 					static_cast<uint8>(b * 51), 255 });
 	for (const HostColor& color : extras)
 		place(color);
+	// The volume bar's rounded left end continues the green part of the bar: its body, the
+	// darker shading of its top rows, and a deep green where the shading meets the dark rim.
+	map.color_list[kHostIndexSliderGreen] = { 171, 221, 161, 255 };
+	map.color_list[kHostIndexSliderShade] = { 102, 152, 102, 255 };
+	map.color_list[kHostIndexSliderDeep] = { 72, 112, 72, 255 };
 	return map;
 }
 

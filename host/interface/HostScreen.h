@@ -7,9 +7,12 @@
 //   0x2A, 0x2D, 0x5A  the position marker's body (red), its shadow and its highlight.
 //   0x34 (52)      the lit colour of the transport images (a bright green).
 //   0x3F           white.
+//   0x68, 0x8F, 0xB6  the sliders' greens: the filled part (171, 221, 161), its shading
+//                  (102, 152, 102) and a deep green (72, 112, 72) where it meets a dark rim.
 //   0xFF           transparent (HOST_TRANSPARENT_8_BIT); its entry holds HOST_TRANSPARENT_32_BIT.
 //   every other index below 0xFF holds a colour of a 6 x 6 x 6 cube (0, 51, ..., 255 per
-//   component, red slowest) and, after it, the sliders' greens (171, 221, 161) and (144, 186, 136).
+//   component, red slowest) and, after it, the sliders' greens (171, 221, 161) and (144, 186, 136);
+//   the three slider greens above replace the cube colours placed at their indices.
 // IndexForColor is a best match: the exact entry if there is one (the lowest such index),
 // otherwise the nearest colour by squared RGB distance. Alpha is ignored; the red, green and
 // blue of HOST_TRANSPARENT_32_BIT map to 0xFF, and no other colour ever does.
@@ -35,6 +38,9 @@ inline constexpr uint8 kHostIndexLit = 0x34;
 inline constexpr uint8 kHostIndexMarker = 0x2a;
 inline constexpr uint8 kHostIndexMarkerShadow = 0x2d;
 inline constexpr uint8 kHostIndexMarkerLight = 0x5a;
+inline constexpr uint8 kHostIndexSliderGreen = 0x68;
+inline constexpr uint8 kHostIndexSliderShade = 0x8f;
+inline constexpr uint8 kHostIndexSliderDeep = 0xb6;
 // Grey index whose value is nearest to the 0...255 level.
 constexpr uint8 host_grey_index(int level)
 {

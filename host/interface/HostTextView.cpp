@@ -313,13 +313,32 @@ float HostTextView::_Advance(int32 start, int32 end) const
 		return 0;
 	int32 index = _RunAt(start);
 	int32 width = 0;
-	for (int32 i = start; i < end; i++) {
-		while (index + 1 < static_cast<int32>(fRuns.size()) && fRuns[index + 1].offset <= i)
+	int32 position = start;
+	while (position < end) {
+		while (index + 1 < static_cast<int32>(fRuns.size()) && fRuns[index + 1].offset <= position)
 			index++;
-		const HostGlyphSet* glyphs = index >= 0 ? fRuns[index].glyphs : fInsertStyle.glyphs;
-		uint8 c = static_cast<uint8>(fText[i]);
-		if (c != '\n')
-			width += glyphs->glyphs[c].advance;
+		int32 segmentEnd = index >= 0 && index + 1 < static_cast<int32>(fRuns.size())
+			? std::min(end, fRuns[index + 1].offset) : end;
+		const Run& run = index >= 0 ? fRuns[index] : fInsertStyle;
+		const char* bytes = fText.data() + position;
+		const int32 count = segmentEnd - position;
+		if (run.font.NeedsShaping(bytes, count)) {
+			// Measured as it is drawn: shaped as one piece, line breaks left out.
+			int32 from = 0;
+			for (int32 i = 0; i <= count; i++) {
+				if (i == count || bytes[i] == '\n') {
+					width += static_cast<int32>(run.font.StringWidth(bytes + from, i - from));
+					from = i + 1;
+				}
+			}
+		} else {
+			for (int32 i = 0; i < count; i++) {
+				uint8 c = static_cast<uint8>(bytes[i]);
+				if (c != '\n')
+					width += run.glyphs->glyphs[c].advance;
+			}
+		}
+		position = segmentEnd;
 	}
 	return static_cast<float>(width);
 }

@@ -1,6 +1,8 @@
 // Styled 8-bit text laid out in lines inside a text rectangle: runs of their own font and
 // colour, left, centred or right alignment, optional word wrap, optionally editable and
-// selectable. Offsets are byte offsets (text is ISO 8859-1, one byte per character).
+// selectable. Offsets are byte offsets. Each run's bytes read in its font's encoding: widths,
+// drawing and text regions follow the font's shaping, so a byte range is measured as drawn;
+// word wrap and hit testing by point still count one byte as one character.
 //
 // Lines end after each '\n' (and, with word wrap, where the next word would not fit); the
 // text "a\nb" has two lines, the empty text one. Appending re-lays out only the last line, so

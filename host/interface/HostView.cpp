@@ -23,6 +23,22 @@ HostView::HostView(HostRect frame, const char* name, uint32 resizingMode, uint32
 	fFrame.bottom = std::min(fFrame.bottom, fFrame.top + 32767);
 }
 
+void HostView::operator delete(HostView* view, std::destroying_delete_t)
+{
+	// Runs before any destructor, while the view is still whole: a view deleted in its tree
+	// hears DetachedFromWindow through its own overrides (a destructor could only reach
+	// HostView's), so what it installed in the window goes with it.
+	void* storage = dynamic_cast<void*>(view);
+	if (view->fParent != nullptr)
+		view->fParent->RemoveChild(view);
+	else if (view->fWindow != nullptr || view->fBitmap != nullptr) {
+		view->_CallAllDetached();
+		view->_Detach();
+	}
+	view->~HostView();
+	::operator delete(storage);
+}
+
 HostView::~HostView()
 {
 	// Scroll bars that outlive their target stop pointing at it.
@@ -478,13 +494,11 @@ void HostView::GetMouse(HostPoint* location, uint32* buttons, bool checkQueue)
 		*buttons = held;
 }
 
-status_t HostView::SetMouseEventMask(uint32 mask, uint32)
+status_t HostView::SetMouseEventMask(uint32 mask, uint32 options)
 {
 	if (fWindow == nullptr)
 		return HOST_ERROR;
-	if (mask & HOST_POINTER_EVENTS)
-		fWindow->fCaptureView = this;
-	return HOST_OK;
+	return fWindow->_SetMouseEventMask(this, mask, options);
 }
 
 void HostView::SetViewColor(HostColor color)

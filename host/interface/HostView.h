@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
 	HostView(HostRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	// Deletes the children. A view still in a tree is taken out of it first.
 	~HostView() override;
+	// `delete` of a view still in a window (or bitmap) first detaches it with its hooks,
+	// DetachedFromWindow and AllDetached, called while the whole object still lives.
+	void operator delete(HostView* view, std::destroying_delete_t);
+	// The plain pair, for a constructor that throws.
+	static void* operator new(size_t size) { return ::operator new(size); }
+	static void operator delete(void* storage) { ::operator delete(storage); }
 
 	HostView(const HostView&) = delete;
 	HostView& operator=(const HostView&) = delete;

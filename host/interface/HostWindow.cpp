@@ -150,21 +150,12 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			return;
 		case HOST_WINDOW_ACTIVATED: {
 			bool active = message->GetBool("active", true);
-			if (active == fActive)
-				return;
-			fActive = active;
-			WindowActivated(active);
-			// Views hear it too, each once, parents first.
-			std::vector<int64> views { fTopView->Token() };
-			for (size_t i = 0; i < views.size(); i++) {
-				HostView* view = LiveView(this, views[i]);
-				if (view == nullptr)
-					continue;
-				for (int32 c = 0; c < view->CountChildren(); c++)
-					views.push_back(view->ChildAt(c)->Token());
-				if (i > 0)
-					view->WindowActivated(active);
-			}
+			// A view tracking the pointer with the window's focus locked keeps the window
+			// active until the release.
+			fDeactivationHeld = !active && fMaskView != nullptr
+				&& (fMaskOptions & HOST_LOCK_WINDOW_FOCUS) != 0;
+			if (!fDeactivationHeld)
+				_SetActive(active);
 			return;
 		}
 		case HOST_WINDOW_RESIZED: {
@@ -236,6 +227,55 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 	HostLooper::DispatchMessage(message, target);
 }
 
+void HostWindow::_SetActive(bool active)
+{
+	if (active == fActive)
+		return;
+	fActive = active;
+	WindowActivated(active);
+	// Views hear it too, each once, parents first.
+	std::vector<int64> views { fTopView->Token() };
+	for (size_t i = 0; i < views.size(); i++) {
+		HostView* view = LiveView(this, views[i]);
+		if (view == nullptr)
+			continue;
+		for (int32 c = 0; c < view->CountChildren(); c++)
+			views.push_back(view->ChildAt(c)->Token());
+		if (i > 0)
+			view->WindowActivated(active);
+	}
+}
+
+status_t HostWindow::_SetMouseEventMask(HostView* view, uint32 mask, uint32 options)
+{
+	// Only a press can be tracked: the mask lasts until its buttons are released.
+	if (!fButtonsHeld || (mask & (HOST_POINTER_EVENTS | HOST_KEYBOARD_EVENTS)) == 0)
+		return HOST_ERROR;
+	fMaskView = view;
+	fMaskEvents = mask;
+	fMaskOptions = options;
+	return HOST_OK;
+}
+
+void HostWindow::_EndMouseMask()
+{
+	fPressedView = nullptr;
+	fMaskView = nullptr;
+	fMaskEvents = 0;
+	fMaskOptions = 0;
+	if (fDeactivationHeld) {
+		fDeactivationHeld = false;
+		_SetActive(false);
+	}
+}
+
+bool HostWindow::_NewerMoveQueued(uint64 token)
+{
+	std::lock_guard lock(fInputLock);
+	return std::any_of(fQueuedMoves.begin(), fQueuedMoves.end(),
+		[&](const QueuedMove& move) { return move.token > token; });
+}
+
 void HostWindow::_HandleMouse(HostMessage* message)
 {
 	HostPoint where;
@@ -262,23 +302,43 @@ void HostWindow::_HandleMouse(HostMessage* message)
 			fPostedButtons = buttons;
 		}
 	}
+	const uint32 heldBefore = fHandledButtons;
 	fHandledWhere = where;
 	fHandledButtons = buttons;
+	HostView* capture = (fMaskEvents & HOST_POINTER_EVENTS) != 0 ? fMaskView : nullptr;
+	if (message->what == HOST_MOUSE_MOVED && capture != nullptr && posted
+		&& (fMaskOptions & HOST_NO_POINTER_HISTORY) != 0 && _NewerMoveQueued(uint64(token)))
+		return; // a newer position is on its way
+	const bool freshPress = message->what == HOST_MOUSE_DOWN && buttons != 0 && (buttons & heldBefore) == 0;
+	if (fButtonsHeld && ((message->what == HOST_MOUSE_MOVED && buttons == 0) || freshPress)) {
+		// The release went missing: the pressed view hears it here, and the event is an
+		// ordinary one after it.
+		HostMessage release(HOST_MOUSE_UP);
+		release.AddPoint("where", where);
+		release.AddInt32("buttons", 0);
+		_HandleMouse(&release);
+		capture = nullptr;
+	}
+	fButtonsHeld = message->what == HOST_MOUSE_DOWN || buttons != 0;
 
 	HostView* hit = fTopView->_ViewAt(where);
 	if (hit == fTopView.get())
 		hit = nullptr;
 	switch (message->what) {
-		case HOST_MOUSE_DOWN:
-			// The pressed view keeps the pointer until the release.
-			fCaptureView = hit;
-			fMouseView = hit;
-			if (hit != nullptr)
-				hit->MouseDown(hit->ConvertFromWindow(where));
+		case HOST_MOUSE_DOWN: {
+			// A further button of a tracked press goes to the tracking view.
+			HostView* view = capture != nullptr ? capture : hit;
+			if (capture == nullptr) {
+				fPressedView = hit;
+				fMouseView = hit;
+			}
+			if (view != nullptr)
+				view->MouseDown(view->ConvertFromWindow(where));
 			break;
+		}
 		case HOST_MOUSE_MOVED: {
-			if (fCaptureView != nullptr) {
-				HostView* view = fCaptureView;
+			if (capture != nullptr) {
+				HostView* view = capture;
 				HostPoint local = view->ConvertFromWindow(where);
 				bool inside = view->Bounds().Contains(local);
 				bool wasInside = fMouseView == view;
@@ -306,8 +366,9 @@ void HostWindow::_HandleMouse(HostMessage* message)
 			break;
 		}
 		case HOST_MOUSE_UP: {
-			HostView* view = fCaptureView != nullptr ? fCaptureView : hit;
-			fCaptureView = nullptr;
+			HostView* view = capture != nullptr ? capture : fPressedView != nullptr ? fPressedView : hit;
+			if (buttons == 0)
+				_EndMouseMask();
 			if (view != nullptr)
 				view->MouseUp(view->ConvertFromWindow(where));
 			break;
@@ -352,7 +413,11 @@ void HostWindow::_HandleKey(HostMessage* message)
 {
 	if (message->what == HOST_KEY_DOWN && (_HandleMenuShortcut(message) || _HandleShortcut(message)))
 		return;
-	if (fFocus == nullptr)
+	HostView* masked = (fMaskEvents & HOST_KEYBOARD_EVENTS) != 0 ? fMaskView : nullptr;
+	HostView* focus = (fMaskOptions & HOST_SUSPEND_VIEW_FOCUS) != 0 && fMaskView != nullptr ? nullptr : fFocus;
+	if (focus == masked)
+		masked = nullptr;
+	if (focus == nullptr && masked == nullptr)
 		return;
 	char bytes[2] = { 0, 0 };
 	const char* text = nullptr;
@@ -366,10 +431,17 @@ void HostWindow::_HandleKey(HostMessage* message)
 	int32 length = static_cast<int32>(std::strlen(text));
 	if (length == 0 && text == bytes)
 		length = 1; // a NUL key still reaches the view as one byte
-	if (message->what == HOST_KEY_DOWN)
-		fFocus->KeyDown(text, length);
-	else
-		fFocus->KeyUp(text, length);
+	// The hook of the first may remove the other; each is looked up again by its token.
+	const int64 tokens[] = { focus != nullptr ? focus->Token() : 0, masked != nullptr ? masked->Token() : 0 };
+	for (int64 token : tokens) {
+		HostView* view = token != 0 ? LiveView(this, token) : nullptr;
+		if (view == nullptr)
+			continue;
+		if (message->what == HOST_KEY_DOWN)
+			view->KeyDown(text, length);
+		else
+			view->KeyUp(text, length);
+	}
 }
 
 void HostWindow::Show()
@@ -668,8 +740,13 @@ void HostWindow::_ForgetView(HostView* view)
 		fFocus = nullptr;
 	if (fMouseView == view)
 		fMouseView = nullptr;
-	if (fCaptureView == view)
-		fCaptureView = nullptr;
+	if (fPressedView == view)
+		fPressedView = nullptr;
+	if (fMaskView == view) {
+		fMaskView = nullptr;
+		fMaskEvents = 0;
+		fMaskOptions = 0;
+	}
 	std::erase(fDirectViews, view);
 }
 
@@ -818,6 +895,11 @@ void HostWindow::_Present()
 	fChanged.MakeEmpty();
 }
 
+bool HostWindow::IsPrivateMessage(uint32 what) const
+{
+	return what == kRedraw || what == kSync || what == HOST_PULSE;
+}
+
 void HostWindow::QueueEmptied()
 {
 	_Redraw();
@@ -874,11 +956,24 @@ status_t HostWindow::PostInput(const HostMessage& message)
 	} else {
 		fPendingMove = 0; // later moves must come after this event, not merge into an earlier one
 	}
+	const bool owed = _ReleaseOwed(message);
 	lock.unlock();
 	// Copied only now: a move merged into a queued one above needs no copy.
 	HostMessage copy(message);
 	copy.AddInt64(kTokenField, static_cast<int64>(token));
-	status_t status = PostMessage(&copy);
+	status_t status = owed ? PostMessageBeyondCapacity(copy) : PostMessage(&copy);
+	if (status == HOST_OK && (message.what == HOST_MOUSE_DOWN || message.what == HOST_KEY_DOWN)) {
+		std::lock_guard relock(fInputLock);
+		if (message.what == HOST_MOUSE_DOWN) {
+			fPressQueued = true;
+		} else {
+			// Bounded: a key's auto-repeat is one entry, and few keys are held at once.
+			int32 key = message.GetInt32("raw_char", 0);
+			if (std::find(fKeysQueued.begin(), fKeysQueued.end(), key) == fKeysQueued.end()
+				&& fKeysQueued.size() < 32)
+				fKeysQueued.push_back(key);
+		}
+	}
 	if (status != HOST_OK && message.what == HOST_MOUSE_MOVED) {
 		std::lock_guard relock(fInputLock);
 		if (fPendingMove == token)
@@ -886,6 +981,27 @@ status_t HostWindow::PostInput(const HostMessage& message)
 		std::erase_if(fQueuedMoves, [&](const QueuedMove& move) { return move.token == token; });
 	}
 	return status;
+}
+
+bool HostWindow::_ReleaseOwed(const HostMessage& message)
+{
+	// The release of a press that reached the queue may pass a full queue: losing it would
+	// leave the pointer captured or a key held. Moves never do; the newest position is kept
+	// for GetMouse and the next event. One release per queued press keeps the queue bounded.
+	if (message.what == HOST_MOUSE_UP) {
+		bool owed = fPressQueued;
+		if (fPostedButtons == 0)
+			fPressQueued = false;
+		return owed;
+	}
+	if (message.what == HOST_KEY_UP) {
+		auto found = std::find(fKeysQueued.begin(), fKeysQueued.end(), message.GetInt32("raw_char", 0));
+		if (found == fKeysQueued.end())
+			return false;
+		fKeysQueued.erase(found);
+		return true;
+	}
+	return false;
 }
 
 status_t HostWindow::PostAndWait(const HostMessage& message, bigtime_t timeout)

@@ -123,6 +123,7 @@ public:
 
 protected:
 	void QueueEmptied() override;
+	bool IsPrivateMessage(uint32 what) const override;
 
 private:
 	friend class HostView;
@@ -157,6 +158,13 @@ private:
 	HostMenuTracker* _MenuTracker();
 	HostWindowState _State() const;
 	void _HandleWheel(HostMessage* message);
+	void _SetActive(bool active);
+	status_t _SetMouseEventMask(HostView* view, uint32 mask, uint32 options);
+	// The release of the held buttons: the mask ends, a deactivation it held back happens.
+	void _EndMouseMask();
+	bool _NewerMoveQueued(uint64 token);
+	// Whether a release must reach the queue even when it is full (its press is queued).
+	bool _ReleaseOwed(const HostMessage& message);
 	void _WakeWaiters(bool all);
 	void _StartPulse();
 	void _PublishState();
@@ -185,7 +193,15 @@ private:
 
 	HostView* fFocus { nullptr };
 	HostView* fMouseView { nullptr };   // under the pointer at the last move
-	HostView* fCaptureView { nullptr }; // holds the pointer until release
+	// A mouse press: the view pressed hears the release wherever it happens. Until then the
+	// view that asked with SetMouseEventMask gets every pointer event (HOST_POINTER_EVENTS) or
+	// the keys too (HOST_KEYBOARD_EVENTS), with the mask's options.
+	HostView* fPressedView { nullptr };
+	HostView* fMaskView { nullptr };
+	uint32 fMaskEvents { 0 };
+	uint32 fMaskOptions { 0 };
+	bool fButtonsHeld { false };
+	bool fDeactivationHeld { false }; // deactivation waiting for the release (lock window focus)
 	HostPoint fHandledWhere;
 	uint32 fHandledButtons { 0 };
 	std::vector<Shortcut> fShortcuts;
@@ -204,6 +220,8 @@ private:
 		uint32 buttons;
 	};
 	std::vector<QueuedMove> fQueuedMoves; // newest position of each queued move
+	bool fPressQueued { false };        // a mouse-down is queued whose release is owed
+	std::vector<int32> fKeysQueued;     // keys whose key-down is queued and key-up owed
 	uint64 fNextToken { 1 };
 	bool fRedrawPosted { false };
 	std::vector<std::shared_ptr<Waiter>> fWaiters;

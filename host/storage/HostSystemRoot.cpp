@@ -16,6 +16,18 @@ std::string host_system_root()
         return root;
     }
     std::error_code error;
+    // An installed program finds its root beside it, wherever the installation was put
+    // (`cmake --install --prefix`, a package's staging folder moved into place).
+    static const std::string beside = [] {
+        std::error_code failed;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+        if (failed)
+            return std::string();
+        const std::filesystem::path root = program.parent_path().parent_path() / "share/tunewell/root";
+        return std::filesystem::is_directory(root, failed) ? root.string() : std::string();
+    }();
+    if (!beside.empty())
+        return beside;
     if (std::filesystem::is_directory(TUNEWELL_INSTALL_ROOT, error))
         return TUNEWELL_INSTALL_ROOT;
     return TUNEWELL_BUILD_ROOT;

@@ -1,6 +1,6 @@
 // The platform's system folder "/boot/tarn" is a real folder on this machine, the system root:
-// $TUNEWELL_ROOT if set, else the installed share/tunewell/root if it exists, else the build
-// tree's root/ (which the build fills with the sound-bank links). Storage maps platform paths
+// $TUNEWELL_ROOT if set, else share/tunewell/root beside the running program's bin/ folder,
+// else the installed share/tunewell/root if it exists, else the build tree's root/ (which the build fills with the sound-bank links). Storage maps platform paths
 // through here; the engine uses it to open banks named by their platform path.
 #pragma once
 

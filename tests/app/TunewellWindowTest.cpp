@@ -97,10 +97,8 @@ TEST_F(TunewellWindowTest, OtherMetaEventsAreNotLyrics)
 {
 	std::vector<TextEvent> events;
 	uint32_t time = 0;
-	for (const char* text : { "/one", "/two", "/three", "/four", "/five" }) {
-		events.push_back({ ++time, text, 0x05 });  // lyric events, not text events
+	for (const char* text : { "/one", "/two", "/three", "/four", "/five" })
 		events.push_back({ ++time, text, 0x06 });  // markers
-	}
 	events.push_back({ ++time, "/only", 0x01 });
 	TempFile file(MakeSong(events, time + 100));
 	ASSERT_EQ(fWindow->Loadsong(file.Path()), 0);

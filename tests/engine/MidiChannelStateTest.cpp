@@ -1,6 +1,7 @@
 // Channel state as a seek rebuilds it: the sysex messages the engine handles itself, and the
 // controller, parameter and reset rules that decide what a chased channel holds.
 #include "engine/MidiChannelState.h"
+#include "engine/MidiChaseIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,59 @@ TEST(MidiChannelState, ResetsAndDrumPartsFromSysex)
 	EXPECT_EQ(state.ChannelAt(1).fProgram, 5);
 	EXPECT_TRUE(state.ChannelAt(1).fDrums);
 	EXPECT_EQ(state.MasterVolume(), 8192);
+}
+
+namespace {
+
+bool SameState(const MidiChannelState& a, const MidiChannelState& b)
+{
+	for (int index = 0; index < MidiChannelState::kChannels; ++index) {
+		const auto& x = a.ChannelAt(index);
+		const auto& y = b.ChannelAt(index);
+		if (x.fProgram != y.fProgram || x.fDrums != y.fDrums || x.fControllers != y.fControllers || x.fSet != y.fSet
+			|| x.fPitchBend != y.fPitchBend || x.fPressure != y.fPressure || x.fSelectedRpn != y.fSelectedRpn
+			|| x.fNrpnSelected != y.fNrpnSelected || x.fRpnData != y.fRpnData)
+			return false;
+	}
+	return a.MasterVolume() == b.MasterVolume();
+}
+
+} // namespace
+
+// A seek starts from a snapshot and folds in the rest: wherever the target falls against the
+// snapshots (on one, just before or after, after a reset between two), the state must be the
+// one a chase from the start gives, and the cursor the first event at or after the target.
+TEST(MidiChaseIndex, MatchesAChaseFromTheStart)
+{
+	constexpr size_t kStride = MidiChaseIndex::kStride;
+	SongBuilder builder;
+	for (size_t index = 0; index < 3 * kStride + 100; ++index) {
+		const uint8_t channel = uint8_t(index % 16);
+		if (index == kStride + kStride / 2)
+			builder.Sysex({ 0x7E, 0x7F, 0x09, 0x01, 0xF7 });	// GM on between two snapshots
+		else if (index % 97 == 0)
+			builder.Channel(uint8_t(0xC0 | channel), uint8_t(index % 128));
+		else if (index % 89 == 0)
+			builder.Sysex({ 0x7F, 0x7F, 0x04, 0x01, 0x00, uint8_t(index % 128), 0xF7 });
+		else
+			builder.Channel(uint8_t(0xB0 | channel), uint8_t(index % 120), uint8_t(index / 7 % 128));
+	}
+	MidiSongData& song = builder.fSong;
+	for (size_t index = 0; index < song.fEvents.size(); ++index)
+		song.fEvents[index].fTime = index / 2 * 10;	// two events per instant
+	const MidiChaseIndex chase(song);
+	for (uint64_t time : { uint64_t { 0 }, uint64_t { 5 }, uint64_t { kStride / 2 * 10 }, uint64_t { kStride / 2 * 10 + 10 },
+			 uint64_t { kStride * 5 }, uint64_t { kStride * 5 + 10 }, uint64_t { kStride * 15 + 3 },
+			 uint64_t { song.fEvents.back().fTime }, uint64_t { UINT64_MAX } }) {
+		MidiChannelState expected;
+		size_t cursor = 0;
+		while (cursor < song.fEvents.size() && song.fEvents[cursor].fTime < time)
+			expected.Apply(song.fEvents[cursor++], song);
+		MidiChannelState state;
+		state.Apply(song.fEvents[0], song);	// whatever it held before is replaced
+		EXPECT_EQ(chase.Chase(song, time, state), cursor) << time;
+		EXPECT_TRUE(SameState(state, expected)) << time;
+	}
+	MidiChannelState empty;
+	EXPECT_EQ(MidiChaseIndex(MidiSongData {}).Chase(MidiSongData {}, 1000, empty), 0u);
 }

@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Require(song.fTrackCount >= 1);
-    // Memory stays proportional to the input: the smallest event is two bytes (a delta and
-    // one running-status data byte), and payload bytes all come from the file (plus the F0
+    // Memory stays proportional to the input: the smallest event is one byte (a running
+    // program change inside an escape), and payload bytes all come from the file (plus the F0
     // kept in front of each sysex, whose event takes at least three bytes).
-    Require(song.fEvents.size() <= size / 2);
+    Require(song.fEvents.size() <= size);
     Require(song.fPayload.size() <= size);
     // And what is held, growth slack included, is a small multiple of the input.
     Require(song.fEvents.capacity() * sizeof(MidiEvent) + song.fPayload.capacity()
-        <= 40 * size + 4096);
+        <= 80 * size + 4096);
 
     uint64_t previous { 0 };
     for (const MidiEvent& event : song.fEvents) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -227,16 +229,72 @@ const ReadCase kWellFormed[] {
             Track({
                 0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // whole sysex (GM on)
                 0x00, 0xF0, 0x02, 0x43, 0x10,                    // first packet, no F7 yet
-                0x01, 0xF7, 0x02, 0x4C, 0xF7,                    // continuation packet
-                0x00, 0xF7, 0x02, 0xF3, 0x01,                    // escape: any bytes as they are
+                0x01, 0xF7, 0x02, 0x4C, 0xF7,                    // last packet: one sysex now
+                0x00, 0xF7, 0x02, 0xF3, 0x01,                    // escape holding a song select
                 0x00, 0xFF, 0x05, 0x02, 0x4C, 0x61,              // lyric "La"
                 0x00, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41,        // sequencer-specific
                 0x00, 0xFF, 0x60, 0x00,                          // unknown type, empty
                 0x00, 0xFF, 0x2F, 0x00,                          // End of Track
             }) }),
-        { "0 t0: F0 F07E7F0901F7", "0 t0: F0 F04310", "5208 t0: F7 4CF7", "5208 t0: F7 F301",
-            "5208 t0: FF05 4C61", "5208 t0: FF7F 000041", "5208 t0: FF60 ", "5208 t0: FF2F " },
+        { "0 t0: F0 F07E7F0901F7", "5208 t0: F0 F043104CF7", "5208 t0: FF05 4C61",
+            "5208 t0: FF7F 000041", "5208 t0: FF60 ", "5208 t0: FF2F " },
         5208 },
+    // What editors write beyond the letter of the format, read as other players read it.
+    { "DataBytesAbove127TakenAs127",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0xB0, 0x07, 0xFF,  // volume 255
+                0x00, 0x90, 0x2D, 0xCC,  // velocity 204
+                0x00, 0x3C, 0xFF,        // running status, velocity 255
+                0x00, 0xE0, 0x3F, 0x8E,  // bend
+                0x60, 0x80, 0xBC, 0xCC,  // key 188
+                0x00, 0xFF, 0x2F, 0x00,
+            }) }),
+        { "0 t0: B0 07 7F", "0 t0: 90 2D 7F", "0 t0: 90 3C 7F", "0 t0: E0 3F 7F",
+            "500000 t0: 80 7F 7F", "500000 t0: FF2F " },
+        500000, "track 1: data byte 0xFF taken as 127 at byte 25" },
+    { "ProgramOrControllerAbove127Dropped",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0xC0, 0x98,        // program 152: names nothing
+                0x00, 0xB0, 0x87, 0x20,  // controller 135
+                0x00, 0xC0, 0x18,        // program 24
+                0x00, 0xFF, 0x2F, 0x00,
+            }) }),
+        { "0 t0: C0 18", "0 t0: FF2F " }, 0, "track 1: program 0x98 dropped at byte 24" },
+    { "SplitSysexInThreePacketsBetweenNotes",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0xF0, 0x03, 0x7F, 0x7F, 0x04,  // master volume, first packet
+                0x00, 0x90, 0x3C, 0x64,              // a note between packets sends it as it is
+                0x00, 0xF0, 0x02, 0x7F, 0x7F,        // master volume again, split
+                0x30, 0xF7, 0x02, 0x04, 0x01,        // middle packet
+                0x30, 0xF7, 0x03, 0x00, 0x10, 0xF7,  // last packet
+                0x00, 0xFF, 0x2F, 0x00,
+            }) }),
+        { "0 t0: F0 F07F7F04", "0 t0: 90 3C 64", "500000 t0: F0 F07F7F04010010F7",
+            "500000 t0: FF2F " },
+        500000 },
+    { "EscapesSendTheMessagesTheyHold",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0x90, 0x3C, 0x64,                    // sets the track's running status
+                0x00, 0xF7, 0x06, 0xC1, 0x18, 0x91, 0x40, 0x64, 0x41,  // program, note, cut note
+                0x00, 0xF7, 0x07, 0xF8, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // clock, GM on
+                0x00, 0x3E, 0x64,                          // the track's running status holds
+                0x60, 0xF7, 0x04, 0x81, 0x40, 0x00, 0xFE,  // note off, active sensing
+                0x00, 0xFF, 0x2F, 0x00,
+            }) }),
+        { "0 t0: 90 3C 64", "0 t0: C1 18", "0 t0: 91 40 64", "0 t0: F0 F07E7F0901F7",
+            "0 t0: 90 3E 64", "500000 t0: 81 40 00", "500000 t0: FF2F " },
+        500000 },
+    { "OpenSysexAtEndOfTrackGoesOut",
+        Cat({ Header(0, 1, 96),
+            Track({
+                0x00, 0xF0, 0x04, 0x7E, 0x7F, 0x09, 0x01,  // GM on without its F7
+                0x00, 0xFF, 0x2F, 0x00,
+            }) }),
+        { "0 t0: F0 F07E7F0901", "0 t0: FF2F " }, 0 },
     { "LongerHeaderAndUnknownChunksSkipped",
         Cat({ Tag("MThd"), Be32(8),      // header of 8 bytes
             { 0x00, 0x00,                // format 0
@@ -325,9 +383,12 @@ const BadCase kBad[] {
                 0x00, 0xFF, 0x2F, 0x00,
             }) }),
         MidiReadOutcome::Incomplete, "data byte 0x3C with no running status at byte 28", 1 },
-    { "StatusWhereDataBelongs",
-        Cat({ Header(0, 1, 96), Track({ 0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x3C, 0x90, 0x00 }) }),
-        MidiReadOutcome::Incomplete, "status byte 0x90 where a data byte belongs", 1 },
+    { "TruncatedRunningStatusAtTrackEnd",
+        Cat({ Header(0, 1, 96), Track({ 0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E }) }),
+        MidiReadOutcome::Incomplete, "the track ends inside a channel message at byte 26", 1 },
+    { "OpenSysexKeptWhenTheTrackBreaksOff",
+        Cat({ Header(0, 1, 96), Track({ 0x00, 0xF0, 0x02, 0x43, 0x10, 0x00, 0xF7, 0x05, 0x4C }) }),
+        MidiReadOutcome::Incomplete, "sysex escape of 5 bytes runs past", 1 },
     { "DeltaTimeLongerThanFourBytes",
         Cat({ Header(0, 1, 96), Track({ 0x00, 0x90, 0x3C, 0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x3C, 0x00 }) }),
         MidiReadOutcome::Incomplete, "delta time longer than 4 bytes", 1 },
@@ -677,6 +738,45 @@ TEST(MidiFileReaderTestFiles, FormatsTimesAndLengths)
     EXPECT_EQ(lyrics,
         "@TMary Was A Little Lame\\Mary was a little lame,/Little lame,/Little lame,/"
         "Mary was a little lame,/A little lame was she!");
+}
+
+}
+
+namespace {
+
+// A file of `size` bytes (sparse: nothing is written past the head) in the temporary folder.
+std::string SparseFile(const char* name, const Bytes& head, uint64_t size)
+{
+    std::string path { (std::filesystem::temp_directory_path()
+        / (std::string { "tunewell-reader-" } + std::to_string(::getpid()) + "-" + name)).string() };
+    FILE* file { std::fopen(path.c_str(), "wb") };
+    std::fwrite(head.data(), 1, head.size(), file);
+    std::fclose(file);
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
+TEST(MidiFileReaderLimits, LargeOrForeignFilesRefusedBeforeBeingRead)
+{
+    Bytes song { Cat({ Header(0, 1, 96), Track({ 0x00, 0x90, 0x3C, 0x64 }) }) };
+    std::string tooLarge { SparseFile("large.mid", song, MidiFileReader::kMaxFileSize + 1) };
+    MidiReadResult refused { MidiFileReader::ReadFile(tooLarge) };
+    EXPECT_TRUE(refused.fTooLarge);
+    EXPECT_EQ(refused.fOutcome, MidiReadOutcome::Invalid);
+    EXPECT_NE(refused.fReason.find("larger than 64 MB"), std::string::npos) << refused.fReason;
+
+    // At the limit the song reads (the zeros after its track are ignored).
+    std::string atLimit { SparseFile("limit.mid", song, MidiFileReader::kMaxFileSize) };
+    MidiReadResult read { MidiFileReader::ReadFile(atLimit) };
+    EXPECT_FALSE(read.fTooLarge);
+    EXPECT_TRUE(read.IsPlayable()) << read.fReason;
+
+    std::string foreign { SparseFile("foreign.mid", Tag("JUNK"), 32 << 20) };
+    MidiReadResult notMidi { MidiFileReader::ReadFile(foreign) };
+    EXPECT_EQ(notMidi.fOutcome, MidiReadOutcome::Invalid);
+    EXPECT_NE(notMidi.fReason.find("not a MIDI file"), std::string::npos) << notMidi.fReason;
+    for (const std::string& path : { tooLarge, atLimit, foreign })
+        std::filesystem::remove(path);
 }
 
 }

@@ -1,11 +1,13 @@
 // test-label: concurrency
 // The song's callbacks and their threads: the pre-scan's meta-events in order on the caller's
-// thread before the seek returns, nothing after Stop returns, Stop from inside a callback,
-// the done callback once per stop, offline callbacks in song order, and no deadlock when a
+// thread before the seek returns, also when that thread loses its processor right after Start,
+// nothing after Stop returns, Stop from inside a callback, the done callback once per stop,
+// offline callbacks in song order and at their exact times, and one bounded wait in all when a
 // callback waits for a lock that the stopping thread holds.
 #include "support/EngineSongFixture.h"
 
 #include "engine/MidiFileReader.h"
+#include "engine/SongPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <time.h>
 
 using namespace fixture;
 using namespace std::chrono_literals;
@@ -437,4 +442,234 @@ TEST(SongCallbacks, PlaysThroughAnAudioDeviceWhenOneOpens)
 	EXPECT_FALSE(recorder.fTimes.empty());
 	mixer.Close();
 	EXPECT_EQ(song.Start(), kBAENotReady);
+}
+
+namespace {
+
+// Takes the processor away from the calling thread for a while, leaving it runnable all along
+// (preempted, as a busy machine would): the thread and a spinning helper share one processor,
+// the thread at the idle priority, so it runs again only once the helper stops spinning.
+class Preemptor {
+public:
+	explicit Preemptor(std::chrono::milliseconds spin)
+		: fSpin(spin)
+	{
+		cpu_set_t one;
+		CPU_ZERO(&one);
+		CPU_SET(sched_getcpu(), &one);
+		fPinned = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+		fHelper = std::thread([this, one] {
+			pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+			std::unique_lock lock(fMutex);
+			for (;;) {
+				fWake.wait(lock, [this] { return fGo || fQuit; });
+				if (fQuit)
+					return;
+				fGo = false;
+				const auto until = std::chrono::steady_clock::now() + fSpin;
+				lock.unlock();
+				while (std::chrono::steady_clock::now() < until) {
+				}
+				++fRounds;
+				lock.lock();
+			}
+		});
+		sched_param none {};
+		fIdle = pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0;
+	}
+	~Preemptor()
+	{
+		sched_param none {};
+		pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
+		{
+			std::lock_guard lock(fMutex);
+			fQuit = true;
+		}
+		fWake.notify_all();
+		fHelper.join();
+	}
+	bool IsReady() const { return fPinned && fIdle; }
+	// Returns once the helper has spun: true if the caller lost the processor meanwhile (it
+	// used far less processor time than passed).
+	bool Preempt()
+	{
+		const auto start = std::chrono::steady_clock::now();
+		const double cpuStart = ThreadCpuSeconds();
+		const int rounds = fRounds;
+		{
+			std::lock_guard lock(fMutex);	// the helper waits without it: never blocks here
+			fGo = true;
+		}
+		fWake.notify_one();	// wakes the helper, which takes the processor from here at once
+		// Spins rather than waits: a wait would be this thread moving on by itself.
+		while (fRounds == rounds) {
+		}
+		const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		return wall > 0.5 * std::chrono::duration<double>(fSpin).count() && ThreadCpuSeconds() - cpuStart < 0.25 * wall;
+	}
+
+private:
+	static double ThreadCpuSeconds()
+	{
+		timespec time {};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+		return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+	}
+
+	std::chrono::milliseconds fSpin;
+	std::mutex fMutex;
+	std::condition_variable fWake;
+	bool fGo { false };
+	std::atomic<int> fRounds { 0 };
+	bool fQuit { false };
+	bool fPinned { false };
+	bool fIdle { false };
+	std::thread fHelper;
+};
+
+} // namespace
+
+TEST(SongCallbacks, AStartFollowedByAPauseOrSeekNeverSoundsFirstThoughItsThreadIsPreemptedBetween)
+{
+	// An organ chord and lyrics from the first instant: anything rendered or delivered between
+	// Start and the call after it would show.
+	const std::string path = WriteSong("preempted", { Program(0, 0, 19), NoteOn(0, 0, 60), Meta(0, 1, "@TTitle"),
+		Meta(0, 1, "\\First"), Meta(200, 1, "/second"), Meta(2000, 1, "/third"), NoteOff(2500, 0, 60),
+		Meta(3000, 1, "/last") });
+	LiveMixer live;
+	ASSERT_EQ(live.fResult, kBAENoError);
+	int preempted = 0;
+	std::thread caller([&] {
+		Preemptor preemptor(30ms);
+		if (!preemptor.IsReady())
+			return;
+		for (int round = 0; round < 8; ++round) {
+			const bool pause = round % 2 == 0;
+			BAEMidiSong song(&live.fMixer);
+			ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
+			Recorder recorder;
+			song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+			ASSERT_EQ(song.Start(), kBAENoError);
+			preempted += preemptor.Preempt() ? 1 : 0;
+			// Nothing of the song has been rendered or delivered: its clock has not moved.
+			EXPECT_EQ(song.GetMicrosecondPosition(), 0u) << "round " << round;
+			if (pause) {
+				ASSERT_EQ(song.Pause(), kBAENoError);
+				EXPECT_EQ(song.GetMicrosecondPosition(), 0u) << "round " << round;
+				EXPECT_EQ(live.fMixer.ActiveVoiceCount(), 0) << "round " << round;
+				{
+					std::lock_guard lock(recorder.fMutex);
+					EXPECT_TRUE(recorder.fMeta.empty()) << "round " << round;
+				}
+				ASSERT_EQ(song.SetMicrosecondPosition(song.GetMicrosecondLength()), kBAENoError);
+				std::lock_guard lock(recorder.fMutex);
+				EXPECT_EQ(recorder.fMeta.size(), 6u) << "round " << round;	// with the end of track
+				for (const auto& thread : recorder.fMetaThreads)
+					EXPECT_EQ(thread, std::this_thread::get_id()) << "round " << round;
+			} else {
+				// The window's start at a position: the first sound is at the target, and the
+				// song then plays from there once this thread has moved on (here: it sleeps).
+				ASSERT_EQ(song.SetMicrosecondPosition(2900000), kBAENoError);
+				EXPECT_EQ(song.GetMicrosecondPosition(), 2900000u);
+				ASSERT_TRUE(recorder.WaitFor([&] {
+					return std::any_of(recorder.fMeta.begin(), recorder.fMeta.end(), [](const MetaRecord& r) { return r.fText == "/last"; });
+				}))
+					<< "round " << round;
+			}
+			song.Stop();
+		}
+	});
+	caller.join();
+	if (preempted == 0)
+		GTEST_SKIP() << "the caller's thread could not be made to lose its processor here";
+}
+
+TEST(SongCallbacks, ACallbackBlockedOnTheCallersLockIsWaitedForOnceAndThenDoesNothing)
+{
+	// The window's situation: its thread holds its lock and replaces the song (stop, unload,
+	// load, pre-scan) while the engine's time callback waits for that lock.
+	struct Window {
+		std::mutex fLock;
+		std::atomic<bool> fBlocked { false };
+		std::atomic<bool> fReplaced { false };
+		std::atomic<int> fLateWork { 0 };
+		std::atomic<int> fGaveUp { 0 };
+	} window;
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	song.SetTimeCallback(
+		[](void* reference, uint32_t, int32_t) {
+			auto* self = static_cast<Window*>(reference);
+			self->fBlocked = true;
+			std::lock_guard lock(self->fLock);
+			if (BAEMidiSong::IsCallbackCancelled()) {
+				++self->fGaveUp;
+				return;
+			}
+			if (self->fReplaced)
+				++self->fLateWork;
+		},
+		&window);
+	std::unique_lock held(window.fLock);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (!window.fBlocked && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(1ms);
+	ASSERT_TRUE(window.fBlocked);
+
+	const auto start = std::chrono::steady_clock::now();
+	song.Stop();
+	song.Unload();
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	Recorder recorder;
+	PreScan(song, recorder);
+	song.Stop();
+	const auto waited = std::chrono::steady_clock::now() - start;
+	window.fReplaced = true;
+	held.unlock();
+	std::this_thread::sleep_for(50ms);
+	EXPECT_LT(waited, 2 * SongPlayer::kCallbackDrainTimeout) << "waited more than once";
+	EXPECT_EQ(window.fGaveUp.load(), 1);
+	EXPECT_EQ(window.fLateWork.load(), 0);
+	std::lock_guard lock(recorder.fMutex);
+	EXPECT_EQ(recorder.fMeta, kLyricEvents);
+}
+
+TEST(SongCallbacks, OfflineMetaEventsGoOutAtTheirExactTimes)
+{
+	const std::vector<uint32_t> milliseconds { 0, 1, 7, 333, 1234, 2999 };
+	std::vector<TimedEvent> events { Program(0, 0, 0), NoteOn(0, 0, 60), NoteOff(3000, 0, 60) };
+	for (uint32_t ms : milliseconds)
+		events.push_back(Meta(ms, 1, "at " + std::to_string(ms)));
+	const std::string path = WriteSong("exact", events);
+	for (const BAEQuality quality : { kBAEQuality44k, kBAEQuality22kTo44k, kBAEQuality22k }) {
+		OfflineMixer offline(kSmallBank, quality);
+		BAEMidiSong song(&offline.fMixer);
+		ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
+		struct Log {
+			BAEMidiSong* fSong;
+			std::vector<uint32_t> fMetaPositions;
+			std::vector<uint32_t> fTimes;
+		} log { &song, {}, {} };
+		song.SetMetaEventCallback(
+			[](void* l, BAEMetaType type, void*, int32_t) {
+				auto* self = static_cast<Log*>(l);
+				if (type == kBAEMetaText)
+					self->fMetaPositions.push_back(self->fSong->GetMicrosecondPosition());
+			},
+			&log);
+		song.SetTimeCallback([](void* l, uint32_t us, int32_t) { static_cast<Log*>(l)->fTimes.push_back(us); }, &log);
+		ASSERT_EQ(song.Start(), kBAENoError);
+		for (int guard = 0; song.IsPlaying() && guard < 1000; ++guard)
+			offline.fMixer.AdvanceOffline(7000);
+		std::vector<uint32_t> expected;
+		for (uint32_t ms : milliseconds)
+			expected.push_back(ms * 1000);
+		EXPECT_EQ(log.fMetaPositions, expected) << "quality " << quality;
+		// The time callback keeps its 10 ms period (to a synthesized frame: 45 µs at 22.05 kHz).
+		ASSERT_GE(log.fTimes.size(), 299u) << "quality " << quality;
+		for (size_t index = 0; index + 1 < 299; ++index)
+			EXPECT_NEAR(log.fTimes[index], (index + 1) * 10000.0, 46.0) << "quality " << quality << " tick " << index;
+	}
 }

@@ -203,3 +203,93 @@ TEST(HostApplication, BadSignatureDoesNotRun)
 	EXPECT_EQ(app.InitCheck(), HOST_BAD_VALUE);
 	EXPECT_LT(app.Run(), 0);
 }
+
+namespace {
+
+// A window whose handler talks to the application while the application may be quitting it:
+// on 'sync' it asks the application to quit and then asks it something synchronously; on
+// 'quit' it calls the application's Quit() directly.
+class ChattyWindow : public HostLooper {
+public:
+	explicit ChattyWindow(std::atomic<bool>* deleted) : HostLooper("chatty"), fDeleted(deleted)
+	{
+		host_app->AddWindow(this);
+	}
+	~ChattyWindow() override
+	{
+		host_app->RemoveWindow(this);
+		fDeleted->store(true);
+	}
+	void MessageReceived(HostMessage* message) override
+	{
+		HostMessenger application(host_app);
+		if (message->what == 'sync') {
+			application.SendMessage(HOST_QUIT_REQUESTED);
+			HostMessage reply;
+			fAnswer = application.SendMessage('ping', &reply);
+			fReplyCode = reply.what;
+		} else if (message->what == 'quit') {
+			host_app->Quit();
+			fQuitReturned = true;
+		} else {
+			HostLooper::MessageReceived(message);
+		}
+	}
+	std::atomic<status_t> fAnswer { HOST_ERROR };
+	std::atomic<uint32> fReplyCode { 0 };
+	std::atomic<bool> fQuitReturned { false };
+
+private:
+	std::atomic<bool>* fDeleted;
+};
+
+class AnsweringApp : public RecordingApp {
+public:
+	void MessageReceived(HostMessage* message) override
+	{
+		if (message->what == 'ping') {
+			Record("ping");
+			message->SendReply('pong');
+			return;
+		}
+		RecordingApp::MessageReceived(message);
+	}
+};
+
+} // namespace
+
+TEST(HostApplication, AWindowAskingTheApplicationWhileItIsQuitWindowsDoesNotHang)
+{
+	AnsweringApp app;
+	std::atomic<bool> deleted { false };
+	auto* window = new ChattyWindow(&deleted);
+	window->Run();
+	std::thread starter([&] {
+		while (app.IsLaunching())
+			snooze(1000);
+		HostMessenger(window).SendMessage('sync');
+	});
+	app.Run();
+	starter.join();
+	EXPECT_TRUE(deleted.load());
+	// The question was answered before the window was asked to quit.
+	const std::vector<std::string> expected = { "ready", "quit?", "ping" };
+	EXPECT_EQ(app.Log(), expected);
+}
+
+TEST(HostApplication, AWindowCallingTheApplicationsQuitDoesNotHang)
+{
+	RecordingApp app;
+	std::atomic<bool> deleted { false };
+	auto* window = new ChattyWindow(&deleted);
+	window->Run();
+	std::thread starter([&] {
+		while (app.IsLaunching())
+			snooze(1000);
+		HostMessenger(window).SendMessage('quit');
+	});
+	app.Run();
+	starter.join();
+	EXPECT_TRUE(deleted.load());
+	EXPECT_FALSE(app.Lock());
+}

@@ -263,6 +263,9 @@ TEST_F(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
 	event.button.x = 12;
 	event.button.y = 34;
 	SDL_PushEvent(&event);
+	event.type = SDL_MOUSEBUTTONUP; // the buttons come from the events, not from SDL's state now
+	event.button.button = SDL_BUTTON_LEFT;
+	SDL_PushEvent(&event);
 	const std::string file = testing::TempDir() + "/dropped song.mid";
 	FILE* f = fopen(file.c_str(), "wb");
 	ASSERT_NE(f, nullptr);
@@ -304,6 +307,10 @@ TEST_F(SdlDisplayTest, DesktopEventsBecomeThePlatformsMessages)
 	EXPECT_EQ(down->FindPoint("where", &where), HOST_OK);
 	EXPECT_EQ(where, HostPoint(12, 34));
 	EXPECT_EQ(down->GetInt32("clicks", 0), 2);
+	EXPECT_EQ(down->GetInt32("buttons", 0), int32(HOST_PRIMARY_MOUSE_BUTTON));
+	const HostMessage* release = recorder->Find(HOST_MOUSE_UP);
+	ASSERT_NE(release, nullptr);
+	EXPECT_EQ(release->GetInt32("buttons", -1), 0);
 	const HostMessage* drop = recorder->Find(HOST_SIMPLE_DATA);
 	ASSERT_NE(drop, nullptr);
 	HostEntryRef ref;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/interface/HostRegion.h"
+#include "host/interface/HostTextEncoding.h"
 #include "host/interface/HostWindow.h"
 #include "lyrics/LyricView.h"
 
@@ -118,13 +119,47 @@ TEST_F(LyricViewTest, UpdateShowsTheFragmentOnceAndScrollsToTheNextLine)
 	EXPECT_LE(next.y + height - 1, visible.bottom + 1);
 	fWindow->Unlock();
 
-	// Only the start is compared: a longer fragment at the same place changes nothing.
+	// A longer fragment at the same place is a change of the screen too.
 	fView->Karaoke("@");
 	fView->Karaoke("fifth\nsixth");
 	EXPECT_EQ(fView->HighlightStart(), fView->ShownStart());
 	fView->Update();
-	EXPECT_EQ(updates.size(), 2u);
+	ASSERT_EQ(updates.size(), 3u);
+	EXPECT_EQ(updates[2], std::make_pair(fView->HighlightStart(), fView->HighlightEnd()));
 	fView->SetUpdateListener(nullptr);
+}
+
+// The usual layout puts the first sung fragment at offset 0, where the empty mark of the song's
+// start stood: it is marked, and when the next one comes its old mark is cleared.
+TEST_F(LyricViewTest, FirstFragmentAtOffsetZeroIsMarkedAndCleared)
+{
+	SetText("Twin twin\nlittle");
+	auto darkPixels = [this](int32 start, int32 end) {
+		EXPECT_TRUE(fWindow->Lock());
+		fWindow->UpdateIfNeeded();
+		HostRegion region;
+		fView->GetTextRegion(start, end, &region);
+		HostRect area = fView->ConvertToWindow(region.RectAt(0));
+		fWindow->Unlock();
+		int count = 0;
+		for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {
+			for (int32 x = static_cast<int32>(area.left); x <= static_cast<int32>(area.right); x++) {
+				HostColor pixel = fWindow->PixelAt(x, y);
+				count += pixel.red + pixel.green + pixel.blue < 3 * 128;
+			}
+		}
+		return count * 2 > static_cast<int>((area.Width() + 1) * (area.Height() + 1));
+	};
+	fView->Update();  // the song starts: an empty mark at 0
+	fView->Karaoke("Twin");
+	fView->Update();
+	EXPECT_EQ(fView->ShownStart(), 0);
+	EXPECT_EQ(fView->ShownEnd(), 4);
+	EXPECT_TRUE(darkPixels(0, 4));
+	fView->Karaoke(" twin");
+	fView->Update();
+	EXPECT_FALSE(darkPixels(0, 4));
+	EXPECT_TRUE(darkPixels(4, 9));
 }
 
 TEST_F(LyricViewTest, MarkSurvivesARedraw)
@@ -161,6 +196,45 @@ TEST_F(LyricViewTest, MarkSurvivesARedraw)
 	fWindow->UpdateIfNeeded();
 	fWindow->Unlock();
 	EXPECT_EQ(darkPixels(), before);
+}
+
+// Bytes found across two characters of a double-byte text are marked as the whole characters:
+// here the trail byte of the first and the lead byte of the second of "あいう" in Shift-JIS.
+TEST_F(LyricViewTest, AMarkNeverSplitsACharacter)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	fView->Reset();
+	fView->SetEncoding(HOST_SHIFT_JIS);
+	fView->Insert("\x82\xa0\x82\xa2\x82\xa4");
+	fWindow->Unlock();
+	fView->Karaoke("\xa0\x82");
+	EXPECT_EQ(fView->HighlightStart(), 1);  // the bytes are where they were found
+	EXPECT_EQ(fView->HighlightEnd(), 3);
+	fView->Update();
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->UpdateIfNeeded();
+	HostRegion whole;
+	fView->GetTextRegion(0, 4, &whole);
+	HostRegion third;
+	fView->GetTextRegion(4, 6, &third);
+	HostRect marked = fView->ConvertToWindow(whole.RectAt(0));
+	HostRect unmarked = fView->ConvertToWindow(third.RectAt(0));
+	fWindow->Unlock();
+	// The first two characters are inverted all over (most of their area dark), the third not.
+	auto darkShare = [this](HostRect area) {
+		int dark = 0;
+		int all = 0;
+		for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {
+			for (int32 x = static_cast<int32>(area.left); x <= static_cast<int32>(area.right); x++) {
+				HostColor pixel = fWindow->PixelAt(x, y);
+				dark += pixel.red + pixel.green + pixel.blue < 3 * 128;
+				all++;
+			}
+		}
+		return static_cast<double>(dark) / all;
+	};
+	EXPECT_GT(darkShare(marked), 0.6);
+	EXPECT_LT(darkShare(unmarked), 0.4);
 }
 
 TEST_F(LyricViewTest, ResizingKeepsTheTextOriginAndTakesTheNewSize)

@@ -1,0 +1,165 @@
+// The player as a user starts it and changes its bank, against the budgets a user feels:
+// - `tunewell demo.kar` to the window's first frame handed to the display (budget 150 ms) and
+//   to the first note sounding (budget 400 ms), with the large default bank loading in the
+//   background; the application, its window and the engine are made anew each time;
+// - a bank change from the Bank menu (the small bank to FluidR3 GM) back to playing, that is
+//   until the song's clock moves on from where it stood (budget 1.5 s).
+// Each reports its time and, as a counter, the ratio to its budget (below 1 is within it).
+// With $DISPLAY set the window goes on that display (run under xvfb-run for a real frame);
+// without, on the headless display.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "app/Tunewell.h"
+#include "app/TunewellWindow.h"
+#include "host/app/HostAppDefs.h"
+#include "host/display/HostSdlDisplay.h"
+#include "host/kernel/HostKernel.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFirstFrameBudgetMs = 150;
+constexpr double kFirstSoundBudgetMs = 400;
+constexpr double kBankChangeBudgetMs = 1500;
+
+double MillisecondsSince(Clock::time_point start)
+{
+	return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Once per process: the display, and a recently-used list of the benchmark's own (the program
+// records every song it opens there).
+void InstallDisplayOnce()
+{
+	static const bool installed = [] {
+		char folder[] = "/tmp/tunewell-benchXXXXXX";
+		if (mkdtemp(folder) != nullptr)
+			setenv("XDG_DATA_HOME", folder, 1);
+		const char* display = std::getenv("DISPLAY");
+		return display != nullptr && *display != '\0' && HostSdlDisplay::InstallIfAvailable() != nullptr;
+	}();
+	(void)installed;
+}
+
+// Polls `done` (with the window locked) every millisecond for up to 20 s; false on time-out.
+template <typename Done>
+bool WaitFor(Tunewell& application, Done done)
+{
+	for (int polls = 0; polls < 20000; polls++) {
+		TunewellWindow* window = application.Window();
+		if (window != nullptr && window->Lock()) {
+			const bool finished = done(window);
+			window->Unlock();
+			if (finished)
+				return true;
+		}
+		snooze(1000);
+	}
+	return false;
+}
+
+std::string DemoSong()
+{
+	return std::string(TUNEWELL_SOURCE_DIR) + "/data/demo.kar";
+}
+
+void BM_StartToFirstFrameAndSound(benchmark::State& state)
+{
+	InstallDisplayOnce();
+	const std::string song = DemoSong();
+	double frameTotal = 0;
+	double soundTotal = 0;
+	for (auto _ : state) {
+		double frame = 0;
+		double sound = 0;
+		const Clock::time_point start = Clock::now();
+		{
+			Tunewell application;
+			std::thread watcher([&] {
+				if (WaitFor(application, [](TunewellWindow* w) { return w->PresentedFrames() > 0; }))
+					frame = MillisecondsSince(start);
+				if (WaitFor(application, [](TunewellWindow* w) { return w->Mixer()->ActiveVoiceCount() > 0; }))
+					sound = MillisecondsSince(start);
+				application.PostMessage(HOST_QUIT_REQUESTED);
+			});
+			const char* argv[] = { "tunewell", song.c_str() };
+			application.Run(2, argv);  // the display loop runs here, on the main thread
+			watcher.join();
+		}
+		if (frame == 0 || sound == 0) {
+			state.SkipWithError("no frame or no sound");
+			return;
+		}
+		state.SetIterationTime((frame + sound) / 2000.0);
+		frameTotal += frame;
+		soundTotal += sound;
+	}
+	const double runs = static_cast<double>(state.iterations());
+	state.counters["first_frame_ms"] = frameTotal / runs;
+	state.counters["first_sound_ms"] = soundTotal / runs;
+	state.counters["frame_vs_budget"] = frameTotal / runs / kFirstFrameBudgetMs;
+	state.counters["sound_vs_budget"] = soundTotal / runs / kFirstSoundBudgetMs;
+}
+BENCHMARK(BM_StartToFirstFrameAndSound)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BankChangeBackToPlaying(benchmark::State& state)
+{
+	InstallDisplayOnce();
+	const std::string song = DemoSong();
+	Tunewell application;
+	double total = 0;
+	std::string error;
+	std::thread driver([&] {
+		auto changeBank = [&](const char* file) {
+			HostMessage message('sbnk');
+			message.AddString("parameter", file);
+			application.Window()->PostAndWait(message, 30000000);
+		};
+		if (!WaitFor(application, [](TunewellWindow* w) { return w->Song()->GetMicrosecondPosition() > 500000; })) {
+			error = "the song did not play";
+		} else {
+			for (auto _ : state) {
+				changeBank("Patches.hsb");
+				snooze(200000);
+				uint32 from = 0;
+				WaitFor(application, [&](TunewellWindow* w) {
+					from = w->Song()->GetMicrosecondPosition();
+					return true;
+				});
+				const Clock::time_point start = Clock::now();
+				changeBank("Patches300.hsb");
+				if (!WaitFor(application, [&](TunewellWindow* w) {
+						return w->Song()->GetMicrosecondPosition() > from + 20000;
+					})) {
+					error = "the song did not play on";
+					break;
+				}
+				const double elapsed = MillisecondsSince(start);
+				state.SetIterationTime(elapsed / 1000.0);
+				total += elapsed;
+			}
+		}
+		application.PostMessage(HOST_QUIT_REQUESTED);
+	});
+	const char* argv[] = { "tunewell", song.c_str() };
+	application.Run(2, argv);
+	driver.join();
+	if (!error.empty()) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	const double mean = total / static_cast<double>(state.iterations());
+	state.counters["back_to_playing_ms"] = mean;
+	state.counters["vs_budget"] = mean / kBankChangeBudgetMs;
+}
+BENCHMARK(BM_BankChangeBackToPlaying)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
