@@ -1,6 +1,11 @@
 #include "app/Tunewell.h"
 
+#include <cstring>
+
 #include "app/TunewellWindow.h"
+#include "host/interface/HostAlert.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostTextView.h"
 #include "host/support/HostEntryRef.h"
 #include "host/support/HostTypeCodes.h"
 
@@ -76,15 +81,30 @@ Tunewell::RefsReceived(HostMessage* message)
 	HostApplication::RefsReceived(message);
 }
 
+// The alert runs here on the application's thread until "OK"; the window's loop goes on, and
+// so does the song.
 void
 Tunewell::AboutRequested()
 {
+	std::string bank;
+	if (fWindow != nullptr && fWindowMessenger.LockTarget()) {
+		bank = fWindow->BankName();
+		fWindow->Unlock();
+	}
+	const std::string text = AboutText(bank.c_str());
+	auto* alert = new HostAlert("About Tunewell", text.c_str(), "OK");
+	if (HostTextView* view = alert->TextView()) {
+		view->SetStylable(true);
+		view->Select(0, static_cast<int32>(std::strlen(kName)));
+		view->SetFontAndColor(host_bold_font, HOST_FONT_ALL);
+	}
+	alert->Go();
 }
 
 std::string
 Tunewell::AboutText(const char* bankName)
 {
-	std::string text = "Tunewell\n";
+	std::string text = std::string(kName) + "\n";
 	text += "A player for MIDI songs and karaoke files that shows their lyrics as they are "
 		"sung.\n";
 	text += "Version " TUNEWELL_VERSION "\n\n";

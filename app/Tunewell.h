@@ -17,6 +17,7 @@ class TunewellWindow;
 class Tunewell : public HostApplication {
 public:
 	static constexpr const char* kSignature = "application/x-vnd.qz.tunewell";
+	static constexpr const char* kName = "Tunewell";
 
 	Tunewell();
 	~Tunewell() override;

@@ -1,13 +1,23 @@
 #include "app/TunewellWindow.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <cstring>
 
 #include <string>
 
+#include "app/Tunewell.h"
 #include "host/app/HostApplication.h"
+#include "host/app/HostRoster.h"
 #include "host/app/HostFolderService.h"
 #include "host/interface/HostBox.h"
+#include "host/interface/HostMenu.h"
+#include "host/interface/HostMenuBar.h"
+#include "host/interface/HostMenuField.h"
+#include "host/interface/HostMenuItem.h"
+#include "host/interface/HostPopUpMenu.h"
+#include "host/storage/HostFilePanel.h"
 #include "host/storage/HostEntry.h"
 #include "host/storage/HostNode.h"
 #include "host/interface/HostFont.h"
@@ -23,6 +33,23 @@
 #include "transport/TransportButtonBitmaps.h"
 
 namespace {
+
+// The reverb menu's items: their index + 1 is the engine's reverb type.
+constexpr const char* kReverbNames[] = { "None", "Igor's Closet", "Igor's Garage",
+	"Igor's Acoustic Lab", "Igor's Cavern", "Igor's Dungeon", "Small reflections",
+	"Early reflections", "Basement", "Banquet", "Catacombs" };
+
+// The Bank menu's files in kBankFolder; the default is the last.
+constexpr const char* kBankFiles[] = { "Patches.hsb", "Patches111.hsb", "Patches300.hsb" };
+constexpr int32 kDefaultBankIndex = 2;
+
+struct QualityChoice {
+	const char* label;
+	int32 quality;
+};
+constexpr QualityChoice kQualities[] = { { "22 KHz", kBAEQuality22k },
+	{ "22 KHz to 44.1 KHz", kBAEQuality22kTo44k }, { "44.1 KHz", kBAEQuality44k } };
+constexpr int32 kDefaultQualityIndex = 2;
 
 // Button sizes of the transport row.
 constexpr float kSkipButtonWidth = 39;
@@ -82,21 +109,32 @@ TunewellWindow::TunewellWindow()
 
 	_BuildViews();
 	_SetTransportEnabled(false);
+
+	// Command + A from anywhere in the window, also while no menu is open; the window passes
+	// it on to the application.
+	AddShortcut('A', 0, new HostMessage(HOST_ABOUT_REQUESTED));
+	// No target: the chosen files go to the application, as every document does.
+	fFilePanel = std::make_unique<HostFilePanel>(HOST_OPEN_PANEL, nullptr, nullptr, 0, true,
+		nullptr, nullptr, false, true);
 }
 
 void
 TunewellWindow::_BuildViews()
 {
-	// No menu bar yet: the box starts at the window's top.
-	const float menuBarHeight = 0;
-	HostRect bounds = Bounds();
-	HostRect boxFrame = bounds;
+	// The bar takes the height of its font; the box fills the rest of the window, with only
+	// its top edge in view (one pixel beyond the window on every other side).
+	fMenuBar = new HostMenuBar(Bounds(), "menubar", HOST_FOLLOW_LEFT_RIGHT | HOST_FOLLOW_TOP,
+		HOST_ITEMS_IN_ROW, true);
+	AddChild(fMenuBar);
+	const float menuBarHeight = fMenuBar->Frame().Height();
+	HostRect boxFrame = Bounds();
 	boxFrame.top = menuBarHeight + 1;
 	boxFrame.InsetBy(-1, -1);
 	fBox = new HostBox(boxFrame, nullptr, HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW | HOST_FRAME_EVENTS,
 		HOST_FANCY_BORDER);
 	fBox->SetViewColor(host_panel_background_color());
 	AddChild(fBox);
+	_BuildFileMenu();
 
 	HostRect panelFrame = fBox->Bounds();
 	panelFrame.InsetBy(2, 2);
@@ -152,8 +190,10 @@ TunewellWindow::_BuildViews()
 	fControls->AddChild(fVolumeSlider);
 	fVolumeSlider->ResizeToPreferred();
 
+	const HostRect qualityFrame = _BuildMenuFields(y0);
+
 	// The panel sits 2 above the box's bottom edge, just tall enough for its controls.
-	float panelHeight = y0 + kButtonHeight + 6;
+	const float panelHeight = qualityFrame.bottom + 6 - fControls->Frame().top;
 	fControls->ResizeTo(fControls->Bounds().Width(), panelHeight);
 	fControls->MoveTo(fControls->Frame().left, fBox->Bounds().bottom - 2 - panelHeight);
 
@@ -165,9 +205,94 @@ TunewellWindow::_BuildViews()
 	fBox->AddChild(fLyricScroller);
 }
 
-// The engine objects go first, so that no callback runs once the views start to go.
+void
+TunewellWindow::_BuildFileMenu()
+{
+	fFileMenu = new HostMenu("File", HOST_ITEMS_IN_COLUMN);
+	fMenuBar->AddItem(fFileMenu);
+
+	// Choosing "Open…" opens its submenu of recent documents; its shortcut opens the panel.
+	fOpenMenu = new HostMenu("Open…", HOST_ITEMS_IN_COLUMN);
+	auto* openItem = new HostMenuItem(fOpenMenu, new HostMessage('OPEN'));
+	openItem->SetShortcut('O', 0);
+	fFileMenu->AddItem(openItem);
+	fPreviousItem = new HostMenuItem("Previous song", new HostMessage('PREV'), HOST_UP_ARROW);
+	fFileMenu->AddItem(fPreviousItem);
+	fNextItem = new HostMenuItem("Next song", new HostMessage('NEXT'), HOST_DOWN_ARROW);
+	fFileMenu->AddItem(fNextItem);
+	fFileMenu->AddSeparatorItem();
+	auto* aboutItem = new HostMenuItem("About Tunewell…", new HostMessage(HOST_ABOUT_REQUESTED),
+		'A');
+	if (host_app != nullptr)
+		aboutItem->SetTarget(host_app);
+	fFileMenu->AddItem(aboutItem);
+	fFileMenu->AddSeparatorItem();
+	fFileMenu->AddItem(new HostMenuItem("Quit", new HostMessage(HOST_QUIT_REQUESTED), 'Q'));
+}
+
+// The Reverb, Bank and Quality fields, one below the other from y0 + 28; returns the quality
+// field's frame as it was placed, before it took its preferred size.
+HostRect
+TunewellWindow::_BuildMenuFields(float y0)
+{
+	fReverbMenu = new HostPopUpMenu("m:reverb");
+	for (int32 index = 0; index < static_cast<int32>(std::size(kReverbNames)); index++) {
+		auto* message = new HostMessage('rvrb');
+		message->AddInt32("parameter", index + 1);
+		fReverbMenu->AddItem(new HostMenuItem(kReverbNames[index], message));
+	}
+	_MarkReverb(fMixer->GetReverbType() - 1);
+	HostRect frame = fPositionSlider->Frame();
+	frame.OffsetTo(frame.left, y0 + 28);
+	HostMenuField* reverbField = _AddMenuField(frame, "mf:reverb", "Reverb", fReverbMenu);
+	const float step = reverbField->Frame().Height() + 4;
+
+	fBankMenu = new HostPopUpMenu("m:soundbank");
+	for (const char* file : kBankFiles) {
+		const std::string path = std::string(kBankFolder) + file;
+		char name[256] = {};
+		// A bank whose name cannot be read is shown by its file name.
+		if (fMixer->GetNameFromAudioFile(path.c_str(), name, sizeof(name)) != kBAENoError
+			|| name[0] == '\0') {
+			std::snprintf(name, sizeof(name), "%s", file);
+		}
+		auto* message = new HostMessage('sbnk');
+		message->AddString("parameter", file);
+		fBankMenu->AddItem(new HostMenuItem(name, message));
+	}
+	fBankMenu->ItemAt(kDefaultBankIndex)->SetMarked(true);
+	frame = reverbField->Frame();
+	frame.OffsetBy(0, step);
+	_AddMenuField(frame, "mf:soundbak", "Bank", fBankMenu);
+
+	fQualityMenu = new HostPopUpMenu("m:quality");
+	for (const QualityChoice& choice : kQualities) {
+		auto* message = new HostMessage('qual');
+		message->AddInt32("parameter", choice.quality);
+		fQualityMenu->AddItem(new HostMenuItem(choice.label, message));
+	}
+	fQualityMenu->ItemAt(kDefaultQualityIndex)->SetMarked(true);
+	frame.OffsetBy(0, step);
+	_AddMenuField(frame, "mf:quality", "Quality", fQualityMenu);
+	return frame;
+}
+
+HostMenuField*
+TunewellWindow::_AddMenuField(HostRect frame, const char* name, const char* label, HostMenu* menu)
+{
+	auto* field = new HostMenuField(frame, name, label, menu, HOST_FOLLOW_LEFT_TOP,
+		HOST_WILL_DRAW | HOST_NAVIGABLE);
+	field->ResizeToPreferred();
+	field->SetDivider(44);
+	fControls->AddChild(field);
+	return field;
+}
+
+// The engine objects go first, so that no callback runs once the views start to go; the open
+// panel before them.
 TunewellWindow::~TunewellWindow()
 {
+	fFilePanel.reset();
 	fSongChanging.fetch_add(1);
 	fSong->SetTimeCallback(nullptr, nullptr);
 	fSong->SetDoneCallback(nullptr, nullptr);
@@ -208,7 +333,8 @@ TunewellWindow::_SetThumb(int32 index, uint32 time)
 void
 TunewellWindow::_MarkReverb(int32 index)
 {
-	fReverbMark = index;
+	if (HostMenuItem* item = fReverbMenu->ItemAt(index))
+		item->SetMarked(true);
 }
 
 status_t
@@ -356,6 +482,11 @@ TunewellWindow::_LockForCallback()
 		if (fSongChanging.load() > 0)
 			return false;
 		status_t status = LockWithTimeout(kCallbackLockSlice);
+		if (status == HOST_OK && BAEMidiSong::IsCallbackCancelled()) {
+			// The song was stopped or replaced while this callback waited: nothing to show.
+			Unlock();
+			return false;
+		}
 		if (status == HOST_OK)
 			return true;
 		if (status != HOST_TIMED_OUT)
@@ -496,6 +627,9 @@ TunewellWindow::MessageReceived(HostMessage* message)
 		case 'PREV':
 		case 'NEXT':
 			_Neighbour(message->what == 'NEXT');
+			break;
+		case 'OPEN':
+			fFilePanel->Show();
 			break;
 		case HOST_ABOUT_REQUESTED:
 			if (host_app != nullptr)
@@ -768,4 +902,39 @@ TunewellWindow::SetShelverSelection(const HostEntryRef* ref)
 	request.AddSpecifier("Selection");
 	request.AddRef("data", ref);
 	fShelverMessenger.SendMessage(&request, nullptr);
+}
+
+// Each time the menus open: "Open…" lists the recent documents anew (the roster lists only
+// those that still exist), and the neighbour steps are there exactly when a file manager's
+// window can be asked.
+void
+TunewellWindow::MenusBeginning()
+{
+	while (HostMenuItem* item = fOpenMenu->RemoveItem(static_cast<int32>(0)))
+		delete item;
+
+	HostMessage recent;
+	host_roster->GetRecentDocuments(&recent, kRecentDocuments, nullptr, Tunewell::kSignature);
+	type_code type = 0;
+	int32 count = 0;
+	if (recent.GetInfo("refs", &type, &count) == HOST_OK && type == HOST_REF_TYPE) {
+		for (int32 index = 0; index < count; index++) {
+			HostEntryRef ref;
+			if (recent.FindRef("refs", index, &ref) != HOST_OK)
+				continue;
+			char name[HOST_FILE_NAME_LENGTH] = {};
+			if (HostEntry(&ref, false).GetName(name) != HOST_OK)
+				continue;
+			auto* message = new HostMessage(HOST_REFS_RECEIVED);
+			message->AddRef("refs", &ref);
+			auto* item = new HostMenuItem(name, message);
+			if (host_app != nullptr)
+				item->SetTarget(host_app);
+			fOpenMenu->AddItem(item);
+		}
+	}
+
+	fPreviousItem->SetEnabled(fShelverMessenger.IsValid());
+	fNextItem->SetEnabled(fShelverMessenger.IsValid());
+	HostWindow::MenusBeginning();
 }

@@ -30,6 +30,12 @@
 #include "lyrics/LyricCollector.h"
 
 class HostBox;
+class HostFilePanel;
+class HostMenu;
+class HostMenuBar;
+class HostMenuField;
+class HostMenuItem;
+class HostPopUpMenu;
 class HostScrollView;
 class HostView;
 class LyricView;
@@ -57,6 +63,9 @@ public:
 	void MessageReceived(HostMessage* message) override;
 	// Asks the application to quit too, and agrees: the player has one window.
 	bool QuitRequested() override;
+	// Fills "Open…" with the recent documents and enables the neighbour steps when there is a
+	// file manager's window to ask.
+	void MenusBeginning() override;
 
 	// The neighbour of `ref` in the file manager's window that opened the document (the next
 	// one when `next`, else the previous one): true with `ref` overwritten, false with it
@@ -101,11 +110,17 @@ public:
 	// How long a step to a neighbouring song waits for a file manager other than the
 	// platform's own folder service, which always answers (microseconds).
 	static constexpr bigtime_t kShelverTimeout = 3000000;
+	// The most recent documents "Open…" lists.
+	static constexpr int32 kRecentDocuments = 20;
 
 private:
 	friend class TunewellWindowTestAccess;
 
 	void _BuildViews();
+	void _BuildFileMenu();
+	HostRect _BuildMenuFields(float y0);
+	HostMenuField* _AddMenuField(HostRect frame, const char* name, const char* label,
+		HostMenu* menu);
 	void _SetTransportEnabled(bool enabled);
 	// Thumb `index` to the time: its value (thousandths of the length) and its read-out.
 	void _SetThumb(int32 index, uint32 time);
@@ -139,15 +154,21 @@ private:
 	HostMessenger fShelverMessenger;
 	std::unique_ptr<BAEOutputMixer> fMixer;
 	std::unique_ptr<BAEMidiSong> fSong;
+	HostMenuBar* fMenuBar { nullptr };
+	HostMenu* fOpenMenu { nullptr };
+	HostMenu* fFileMenu { nullptr };
+	HostMenuItem* fPreviousItem { nullptr };
+	HostMenuItem* fNextItem { nullptr };
 	TVolumeSlider* fVolumeSlider { nullptr };
 	TransportButton* fBackButton { nullptr };
 	TransportButton* fStopButton { nullptr };
 	PlayPauseButton* fPlayButton { nullptr };
 	TransportButton* fForwardButton { nullptr };
 	TMultiThumbMediaSlider* fPositionSlider { nullptr };
-	// The reverb item marked (index into the reverb choices, type − 1); the reverb pop-up
-	// menu shows it once the window's menus are built.
-	int32 fReverbMark { -1 };
+	HostPopUpMenu* fReverbMenu { nullptr };
+	HostPopUpMenu* fQualityMenu { nullptr };
+	HostPopUpMenu* fBankMenu { nullptr };
+	std::unique_ptr<HostFilePanel> fFilePanel;
 	HostPath fSongPath;
 	// The bank last opened or changed to successfully.
 	std::string fBankPath { kDefaultBankPath };

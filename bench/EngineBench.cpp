@@ -4,11 +4,14 @@
 //   synthesis settings (goal: ratio ≤ 1.05);
 // - LoadSongPath plus the window's pre-scan on a 50 KB karaoke file and a 5 MB file (goals
 //   2 ms and 150 ms; "per_byte_ratio" compares their cost per byte: 1 is linear);
-// - a seek to the middle of a 10-minute song with thousands of events (goal 1 ms);
+// - a seek to the middle of a 10-minute song with thousands of events (goal 1 ms), and a seek
+//   to 90 % of a song of 1.25 million events, playing (goal 1 ms);
 // - constructing the mixer and returning from Open with the default bank (goal 20 ms), and
-//   from Open to the first sound of a song started at once with the large bank (goal 300 ms);
+//   from Open to the first sound of a song started at once with the large bank (goal 300 ms),
+//   rendered offline and heard on the live output path (an audio device: SDL's dummy driver);
 // - note onsets in a rendered song with many tempo changes against their exact times (goal:
-//   within 64 samples).
+//   within 64 samples), and the constant part of their delay;
+// - meta-events on the live output path against the time they are heard (goal: within 2 ms).
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
 #include "engine/MidiByteWriter.h"
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -227,6 +232,48 @@ void BM_SeekToTheMiddle(benchmark::State& state)
 }
 BENCHMARK(BM_SeekToTheMiddle)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
+void BM_SeekIn1_25MillionEvents(benchmark::State& state)
+{
+	// 1.25 M events over about 35 minutes: notes, controllers, bends and programs on every
+	// channel, so the chase has real state to fold in.
+	std::vector<std::pair<uint32_t, std::vector<uint8_t>>> events;
+	events.reserve(1250000);
+	for (uint32_t index = 0; events.size() < 1250000; ++index) {
+		const uint8_t channel = uint8_t(index % 16), key = uint8_t(36 + index % 48);
+		events.push_back({ 2, { uint8_t(0x90 | channel), key, 90 } });
+		events.push_back({ 0, { uint8_t(0xB0 | channel), uint8_t(index % 3 == 0 ? 7 : 11), uint8_t(index % 128) } });
+		events.push_back({ 0, { uint8_t(0xE0 | channel), 0, uint8_t(index % 128) } });
+		events.push_back({ 1, { uint8_t(0x80 | channel), key, 0 } });
+		if (index % 50 == 0)
+			events.push_back({ 0, { uint8_t(0xC0 | channel), uint8_t(index % 128) } });
+	}
+	static const std::string path = WriteMidi("million.mid", events);
+	BAEOutputMixer mixer;
+	mixer.SetOfflineMode(true);
+	mixer.Open("/boot/tarn/etc/synth/Patches.hsb");
+	BAEMidiSong song(&mixer);
+	song.LoadSongPath(path.c_str());
+	song.Start();
+	mixer.AdvanceOffline(100000);
+	const uint32_t target = uint32_t(uint64_t(song.GetMicrosecondLength()) * 9 / 10);
+	double total = 0;
+	int index = 0;
+	for (auto _ : state) {
+		const auto start = Clock::now();
+		song.SetMicrosecondPosition(target - (index++ % 2) * 1000000);
+		const double seconds = Seconds(Clock::now() - start);
+		total += seconds;
+		state.SetIterationTime(seconds);
+		state.PauseTiming();
+		mixer.AdvanceOffline(20000);
+		state.ResumeTiming();
+	}
+	state.counters["events"] = double(events.size());
+	state.counters["seek_us"] = total / double(state.iterations()) * 1e6;
+	state.counters["ratio"] = total / double(state.iterations()) / 0.001;
+}
+BENCHMARK(BM_SeekIn1_25MillionEvents)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenAndFirstSound(benchmark::State& state)
 {
 	static const std::string song = KaraokeOfSize("first-sound.kar", 4096);
@@ -257,6 +304,30 @@ void BM_OpenAndFirstSound(benchmark::State& state)
 	state.counters["open_ratio"] = openTotal / n / 0.020;
 	state.counters["first_sound_ms"] = soundTotal / n * 1e3;
 	state.counters["first_sound_ratio"] = soundTotal / n / 0.300;
+	// The live path: a device's callback renders, and the first sound is heard once the song's
+	// heard position leaves 0 (the output's latency after its first block).
+	::setenv("SDL_AUDIODRIVER", "dummy", 0);
+	double liveTotal = 0;
+	int liveRuns = 0;
+	for (int run = 0; run < 3; ++run) {
+		const auto start = Clock::now();
+		auto mixer = std::make_unique<BAEOutputMixer>();
+		mixer->Open(kLargeBank);
+		BAEMidiSong midi(mixer.get());
+		midi.LoadSongPath(song.c_str());
+		midi.Start();
+		const auto deadline = start + std::chrono::seconds(10);
+		while (midi.GetMicrosecondPosition() == 0 && Clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		if (midi.GetMicrosecondPosition() == 0)
+			continue;
+		liveTotal += Seconds(Clock::now() - start);
+		++liveRuns;
+	}
+	if (liveRuns > 0) {
+		state.counters["live_first_sound_ms"] = liveTotal / liveRuns * 1e3;
+		state.counters["live_first_sound_ratio"] = liveTotal / liveRuns / 0.300;
+	}
 }
 BENCHMARK(BM_OpenAndFirstSound)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -278,6 +349,7 @@ void BM_OnsetTiming(benchmark::State& state)
 	}
 	static const std::string path = WriteMidi("tempo-map.mid", events);
 	double worst = 0;
+	double constant = 0;	// the smallest lag: the sample's own attack plus any fixed delay
 	for (auto _ : state) {
 		BAEOutputMixer mixer;
 		mixer.SetOfflineMode(true);
@@ -310,12 +382,98 @@ void BM_OnsetTiming(benchmark::State& state)
 		for (size_t i = 0; i < onsets.size(); ++i)
 			lags.push_back(onsets[i] - expected[i] * 44100.0);
 		const double base = *std::min_element(lags.begin(), lags.end());
+		constant = base;
 		for (double lag : lags)
 			worst = std::max(worst, lag - base);
 	}
 	state.counters["worst_deviation_samples"] = worst;
+	state.counters["constant_delay_samples"] = constant;
 	state.counters["ratio"] = worst / 64.0;
 }
 BENCHMARK(BM_OnsetTiming)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MetaEventDelivery(benchmark::State& state)
+{
+	// A syllable every 36.5 ms for 3 s, on a live mixer with an audio device (SDL's dummy driver).
+	// The time callbacks say which song time is heard at which instant; each meta-event's delay
+	// is how long after its own time was heard it arrived (negative: before).
+	::setenv("SDL_AUDIODRIVER", "dummy", 0);
+	std::vector<std::pair<uint32_t, std::vector<uint8_t>>> events { { 0, { 0xC0, 0 } }, { 0, { 0x90, 60, 1 } } };
+	std::vector<double> times;	// seconds
+	for (int index = 0; index < 80; ++index) {
+		events.push_back({ index == 0 ? 0u : 35u, Text(1, "la") });	// 35 ticks: 36.5 ms at 480 per half second
+		times.push_back(index * 35 / 960.0);
+	}
+	events.push_back({ 480, { 0x80, 60, 0 } });
+	static const std::string path = WriteMidi("syllables.mid", events);
+	struct Log {
+		std::atomic<int> fCount { 0 };
+		double fMeta[128] {};
+		double fTimeWall[1024] {};
+		uint32_t fTimePosition[1024] {};
+		std::atomic<int> fTimes { 0 };
+	};
+	double worst = 0, total = 0;
+	int counted = 0;
+	std::vector<double> delays;
+	for (auto _ : state) {
+		auto log = std::make_unique<Log>();
+		BAEOutputMixer mixer;
+		mixer.Open("/boot/tarn/etc/synth/Patches.hsb");
+		BAEMidiSong song(&mixer);
+		song.LoadSongPath(path.c_str());
+		song.SetMetaEventCallback(
+			[](void* l, BAEMetaType type, void*, int32_t) {
+				auto* self = static_cast<Log*>(l);
+				const int index = self->fCount;
+				if (type == kBAEMetaText && index < 128) {
+					self->fMeta[index] = Seconds(Clock::now().time_since_epoch());
+					self->fCount = index + 1;
+				}
+			},
+			log.get());
+		song.SetTimeCallback(
+			[](void* l, uint32_t microseconds, int32_t) {
+				auto* self = static_cast<Log*>(l);
+				const int index = self->fTimes;
+				if (index < 1024) {
+					self->fTimeWall[index] = Seconds(Clock::now().time_since_epoch());
+					self->fTimePosition[index] = microseconds;
+					self->fTimes = index + 1;
+				}
+			},
+			log.get());
+		song.Start();
+		const auto deadline = Clock::now() + std::chrono::seconds(20);
+		while (song.IsPlaying() && Clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		song.Stop();
+		// The instant each event's time was heard, read off the time callbacks around it (they
+		// report the heard position every 10 ms): the first at or past it, and the one before.
+		for (int index = 1; index < log->fCount && index < int(times.size()); ++index) {
+			const double time = times[size_t(index)] * 1e6;
+			int after = 0;
+			while (after < log->fTimes && log->fTimePosition[after] < time)
+				++after;
+			if (after == 0 || after >= log->fTimes)
+				continue;
+			const double p0 = log->fTimePosition[after - 1], p1 = log->fTimePosition[after];
+			const double w0 = log->fTimeWall[after - 1], w1 = log->fTimeWall[after];
+			const double heardAt = p1 > p0 ? w0 + (time - p0) / (p1 - p0) * (w1 - w0) : w1;
+			const double delay = log->fMeta[index] - heardAt;
+			worst = std::max(worst, delay);
+			total += delay;
+			++counted;
+			delays.push_back(delay);
+		}
+	}
+	std::sort(delays.begin(), delays.end());
+	state.counters["events"] = double(counted);
+	state.counters["mean_delay_ms"] = counted ? total / counted * 1e3 : 0;
+	state.counters["median_delay_ms"] = delays.empty() ? 0 : delays[delays.size() / 2] * 1e3;
+	state.counters["worst_delay_ms"] = worst * 1e3;
+	state.counters["ratio"] = worst / 0.002;
+}
+BENCHMARK(BM_MetaEventDelivery)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -72,12 +72,13 @@ public:
 	// so the first note is never lost. The start is armed, then committed (see above). Fails with kBAENotReady when no song is loaded or the
 	// mixer is not open.
 	virtual BAEResult Start(bool useSongSettings = true, int16_t priority = 0);
-	// Stops; sounding notes release naturally, those held by a sustain or sostenuto pedal too.
-	// Calls the done callback if the song was started.
+	// Stops; sounding notes, those held by a sustain or sostenuto pedal too, go into their
+	// release and fade out within 30 ms. Calls the done callback if the song was started. At
+	// the song's own end the last notes' releases ring out as the instruments have them.
 	BAEResult Stop(bool fadeOut = false);
-	// Pause keeps the position and releases sounding notes (lifting the sustain and sostenuto
-	// pedals); Resume puts the pedals the song holds down again. IsPlaying stays true while
-	// paused.
+	// Pause keeps the position and ends sounding notes as Stop does (lifting the sustain and
+	// sostenuto pedals); Resume puts the pedals the song holds down again. IsPlaying stays true
+	// while paused.
 	BAEResult Pause();
 	BAEResult Resume();
 	bool IsPlaying() const;

@@ -58,12 +58,14 @@ public:
 
 	// Changes the synthesis and output rates live (3: 22.05 kHz, 4: 22.05 kHz played at
 	// 44.1 kHz, 6: 44.1 kHz): the synthesizer is recreated with the same bank and every
-	// channel's state restored, so a playing song goes on from where it was.
+	// channel's state restored, so a playing song goes on from where it was; the notes sounding
+	// fade out over a few milliseconds (the new synthesizer starts with the next ones).
 	BAEResult ChangeAudioModes(BAEQuality quality, BAETerpMode interpolation, int32_t modifiers);
 	BAEQuality Quality() const;
 
 	// Switches the bank. Returns once the file is checked; loading happens in the background and
-	// songs started meanwhile wait for it (silently, their clocks held). A file that fails the
+	// songs started meanwhile wait for it (silently, their clocks held), while what was sounding
+	// (a release tail) plays on with the old bank until the new one takes over with a short fade. A file that fails the
 	// check changes nothing (kBAEFileNotFound, kBAEBadFile); one whose contents the synthesizer
 	// then rejects falls back to the previous bank. Fails with kBAENotReady when not open.
 	BAEResult ChangeAudioFile(const char* bankPath);

@@ -18,7 +18,7 @@ void FluidMessage(int level, const char* message, void* /*data*/)
 
 void GlibMessage(const gchar* domain, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/)
 {
-	EngineLog::Write(domain ? domain : "glib", message);
+	EngineLog::Write(domain ? domain : "libinstpatch", message);
 }
 
 } // namespace
@@ -29,10 +29,13 @@ void EngineLog::CaptureLibraryMessages()
 	std::call_once(once, [] {
 		for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
 			fluid_set_log_function(level, &FluidMessage, nullptr);
-		// libinstpatch (fluidsynth's loader for DLS and its own sample formats) reports through
-		// GLib's log under its domain; fatal errors still abort as GLib decides.
-		g_log_set_handler("libInstPatch", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_RECURSION),
-			&GlibMessage, nullptr);
+		// libinstpatch (the loader fluidsynth tries on files it cannot read as SoundFonts itself)
+		// reports through GLib's log, in the default domain (no name of its own) and, in some
+		// builds, under "libInstPatch". Nothing else of the process logs in the default domain.
+		// Fatal errors still abort as GLib decides.
+		const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_RECURSION);
+		g_log_set_handler(nullptr, levels, &GlibMessage, nullptr);
+		g_log_set_handler("libInstPatch", levels, &GlibMessage, nullptr);
 	});
 }
 

@@ -14,9 +14,9 @@
 
 class MidiChaseIndex {
 public:
-	// A snapshot is about 3 KB: one per 16384 events keeps the index under a fifth of a byte
-	// per event and a chase to any point to a few tens of microseconds.
-	static constexpr size_t kStride { 16384 };
+	// A snapshot is about 3 KB: one per 4096 events keeps the index within 2 % of the memory
+	// the events themselves take, and a chase to any point to a few tens of microseconds.
+	static constexpr size_t kStride { 4096 };
 
 	MidiChaseIndex() = default;
 	explicit MidiChaseIndex(const MidiSongData& song);

@@ -8,8 +8,10 @@
 // fewer tracks than declared), keeping every event read before the fault; Valid otherwise.
 // Faults that lose nothing are tolerated and noted in fWarning: length fields that lie where
 // End of Track tells the truth, bytes after End of Track or after the last chunk, system
-// messages in a track (skipped), a track whose chunk ends without End of Track. Running status
-// carries across meta-events and sysex, as real files expect (see MidiTrackReader).
+// messages in a track (skipped), a track whose chunk ends without End of Track, data bytes
+// above 127 (taken as 127). Running status carries across meta-events and sysex, as real files
+// expect; sysex packets are joined and escapes read as the messages they hold (see
+// MidiTrackReader).
 #pragma once
 
 #include "engine/MidiSongData.h"

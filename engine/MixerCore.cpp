@@ -147,8 +147,11 @@ void MixerCore::StartLoad(const LoadRequest& request)
 			synth = std::make_unique<FluidSynthesizer>();
 			if (request.fFallbackPath.empty() || !synth->Create(request.fSettings, request.fFallbackPath, reason)) {
 				synth = std::make_unique<FluidSynthesizer>();
-				if (!synth->Create(request.fSettings, std::string(), reason))
+				if (!synth->Create(request.fSettings, std::string(), reason)) {
+					std::lock_guard render(fRenderMutex);
+					fHoldSongs = false;	// the synthesizer before it plays on
 					return;
+				}
 			}
 		}
 		InstallSynth(std::move(synth), upsample);
@@ -236,8 +239,10 @@ BAEResult MixerCore::ChangeQuality(BAEQuality quality, BAETerpMode interpolation
 		return kBAEBadBank;
 	const uint32_t outputRate = OutputRateFor(quality);
 	const bool reopen = outputRate != fOutputRate.load() && !fOffline;
-	if (reopen)
+	if (reopen) {
+		FadeOutBeforeClosing();
 		CloseOutput();
+	}
 	fQuality = quality;
 	fInterpolation = interpolation;
 	fOutputRate = outputRate;
@@ -292,6 +297,34 @@ BAEResult MixerCore::SetOfflineMode(bool offline)
 		StartNotifier();
 	}
 	return kBAENoError;
+}
+
+void MixerCore::FadeOutBeforeClosing()
+{
+	const uint64_t latency = fLatency.load();
+	if (latency == 0)
+		return;	// no device: nothing is heard
+	{
+		// Songs hold still (the new synthesizer releases them), and what sounds fades out.
+		std::lock_guard render(fRenderMutex);
+		fHoldSongs = true;
+		fFadeRequested = true;
+	}
+	// Until the device has rendered the fade and played it: bounded, the device may be stalled.
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + std::chrono::milliseconds(200);
+	for (;;) {
+		{
+			std::lock_guard render(fRenderMutex);
+			if (!fFadeRequested)
+				break;
+		}
+		if (Clock::now() >= deadline)
+			return;
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	std::this_thread::sleep_until(std::min(deadline,
+		Clock::now() + std::chrono::microseconds(latency + kStopFadeMicroseconds)));
 }
 
 void MixerCore::OpenOutput()

@@ -79,6 +79,8 @@ public:
 	void SetActiveLocked(const std::shared_ptr<SongPlayer>& song);
 	void ClearActiveLocked(const SongPlayer* song);
 	bool IsActiveLocked(const SongPlayer* song) const { return fActive.get() == song; }
+	// Under the render lock: songs' clocks move (there is a synthesizer and no bank is loading).
+	bool RendersSongsLocked() const { return fSynth && !fHoldSongs; }
 	// Output gain of the sounding song (its volume; 1 = unity).
 	void SetSongGain(float gain) { fSongGain.store(gain); }
 	// The delay between rendering a frame and hearing it, microseconds (0 offline).
@@ -112,6 +114,9 @@ private:
 	void SetUpsample(int upsample);
 	ReverbSettings ReverbFor(BAEReverbType type) const;
 	SynthSettings SettingsFor(BAEQuality quality, BAETerpMode interpolation) const;
+	// A device about to close (a rate change) first plays what sounds out with a fade; songs
+	// hold still until the next synthesizer is installed. fStateMutex held.
+	void FadeOutBeforeClosing();
 	void OpenOutput();		// fStateMutex held
 	void CloseOutput();		// fStateMutex held
 	void RenderSynth(float* left, float* right, int frames);	// render lock held

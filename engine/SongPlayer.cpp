@@ -397,31 +397,30 @@ BAEResult SongPlayer::SetVolume(int32_t volume)
 }
 
 template <typename Callback>
-void SongPlayer::SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference)
+void SongPlayer::SetCallback(CallbackKind kind, Callback& slot, void*& slotReference, Callback callback, void* reference)
 {
 	std::unique_lock delivery(fDeliveryMutex);
 	slot = callback;
 	slotReference = reference;
 	if (!callback) {
-		CancelLocked(&slot == reinterpret_cast<Callback*>(&fTimeCallback),
-			&slot == reinterpret_cast<Callback*>(&fMetaCallback), &slot == reinterpret_cast<Callback*>(&fDoneCallback));
+		CancelLocked(kind == CallbackKind::Time, kind == CallbackKind::Meta, kind == CallbackKind::Done);
 		DrainLocked(delivery);
 	}
 }
 
 void SongPlayer::SetTimeCallback(BAETimeCallbackPtr callback, void* reference)
 {
-	SetCallback(fTimeCallback, fTimeReference, callback, reference);
+	SetCallback(CallbackKind::Time, fTimeCallback, fTimeReference, callback, reference);
 }
 
 void SongPlayer::SetDoneCallback(BAEDoneCallbackPtr callback, void* reference)
 {
-	SetCallback(fDoneCallback, fDoneReference, callback, reference);
+	SetCallback(CallbackKind::Done, fDoneCallback, fDoneReference, callback, reference);
 }
 
 void SongPlayer::SetMetaEventCallback(BAEMetaEventCallbackPtr callback, void* reference)
 {
-	SetCallback(fMetaCallback, fMetaReference, callback, reference);
+	SetCallback(CallbackKind::Meta, fMetaCallback, fMetaReference, callback, reference);
 }
 
 bool SongPlayer::CurrentMetaEvent(BAEMetaEventPlace* place)
@@ -659,7 +658,7 @@ uint64_t SongPlayer::SongTimeNow() const
 	return SaturatingAdd(fBaseTime, MultiplyDivide(fFramesSinceBase, kMicrosecondsPerSecond, fRateFrames));
 }
 
-void SongPlayer::PublishTimes()
+void SongPlayer::PublishTimes(bool continuous)
 {
 	const uint64_t sequencer = SongTimeNow();
 	const uint64_t latency = fCore->LatencyMicroseconds();
@@ -670,14 +669,24 @@ void SongPlayer::PublishTimes()
 		fEnding = false;
 		fEndHeard = true;
 	}
+	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+	if (continuous) {
+		// Never behind what was reported before (an output slower than real time would
+		// otherwise make the heard position step back at each block), never past what is
+		// rendered.
+		const uint64_t before = fHeardTime.load(std::memory_order_relaxed);
+		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
+		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
+		heard = std::max(heard, std::min(before + std::min(elapsed, fHeardReach.load(std::memory_order_relaxed)), sequencer));
+	}
 	heard = std::min(heard, length);
 	// While the clock runs, what is heard moves on in real time from here, up to what has been
 	// rendered (with no device, up to about one block of the silent clock).
 	static constexpr uint64_t kSilentReach { 8000 };
-	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender;
-	const uint64_t reach = running ? std::min(latency > 0 ? latency : kSilentReach, length - heard) : 0;
-	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
+	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender && fCore->RendersSongsLocked();
+	const uint64_t ahead = latency > 0 ? (sequencer > heard ? sequencer - heard : 0) : kSilentReach;
+	const uint64_t reach = running ? std::min(ahead, length - heard) : 0;
 	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
 	fHeardSequence.store(sequence + 1, std::memory_order_relaxed);
 	std::atomic_thread_fence(std::memory_order_release);
@@ -813,5 +822,5 @@ int SongPlayer::DispatchDue(FluidSynthesizer& synth, int frames)
 void SongPlayer::AdvanceClock(int frames)
 {
 	fFramesSinceBase += static_cast<uint64_t>(frames);
-	PublishTimes();
+	PublishTimes(true);
 }

@@ -56,10 +56,11 @@ class MixerCore;
 
 class SongPlayer : public std::enable_shared_from_this<SongPlayer> {
 public:
-	// A callback in progress on another thread is waited for this long at most by Stop,
-	// Unload, clearing a callback or destroying the song. Callbacks normally return within
-	// microseconds; one that is waiting for a lock that the caller holds (a window's lock,
-	// while its own thread stops the song) would otherwise deadlock both.
+	// A callback in progress on another thread is waited for this long at most, once, by Stop,
+	// Unload, clearing a callback or destroying the song (and by a delivery that must follow
+	// it). Callbacks normally return within microseconds; one that is waiting for a lock that
+	// the caller holds (a window's lock, while its own thread stops the song) would otherwise
+	// deadlock both, and is not waited for again.
 	static constexpr std::chrono::milliseconds kCallbackDrainTimeout { 100 };
 
 	explicit SongPlayer(std::shared_ptr<MixerCore> core);
@@ -141,7 +142,8 @@ private:
 	// The position heard now: the published one, moved on by the time since it was published
 	// while the clock runs (live), never past what the synthesizer has rendered.
 	uint64_t HeardNow() const;
-	void PublishTimes();
+	// `continuous`: the clock moved on from the last publication (a block was rendered).
+	void PublishTimes(bool continuous = false);
 	// Sets the sequencer to `time`: cursor, clock and channel state; the synthesizer is sent the
 	// state at the next block this song sounds. Under the render lock.
 	void PlaceAt(uint64_t time);
@@ -177,7 +179,7 @@ private:
 	std::shared_ptr<CallbackToken> StopAndDrain();
 	// Replaces a callback; clearing one cancels it and waits (bounded) for it on another thread.
 	template <typename Callback>
-	void SetCallback(Callback& slot, void*& slotReference, Callback callback, void* reference);
+	void SetCallback(CallbackKind kind, Callback& slot, void*& slotReference, Callback callback, void* reference);
 	// Calls the done callback owed by StopLocked, if one is set, and ends it.
 	void CallDone(std::shared_ptr<CallbackToken> token);
 

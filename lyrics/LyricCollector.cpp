@@ -60,6 +60,7 @@ LyricCollector::Build(LyricView* view, char* line)
 	// The encoding first: in double-byte text "@" may be the second byte of a character,
 	// which makes no header line.
 	fEncoding = _Detect(kTextType);
+	view->SetEncoding(fEncoding);
 	_BuildText(view, line);
 	const bool hasLyricEvents = std::any_of(fEvents.begin(), fEvents.end(),
 		[](const Event& event) { return event.type == kLyricType; });
@@ -73,9 +74,7 @@ LyricCollector::Build(LyricView* view, char* line)
 		fEncoding = _Detect(kLyricType);
 		view->SetEncoding(fEncoding);
 		_BuildLyrics(view, line);
-		return;
 	}
-	view->SetEncoding(fEncoding);
 }
 
 bool
@@ -92,6 +91,8 @@ LyricCollector::_HoldsHeaderMark(const char* line) const
 void
 LyricCollector::_BuildText(LyricView* view, char* line)
 {
+	// The lines go into the view in one insert, which lays each of them out once.
+	std::string lines;
 	for (const Event& event : fEvents) {
 		if (!_Follows(event))
 			continue;
@@ -105,10 +106,8 @@ LyricCollector::_BuildText(LyricView* view, char* line)
 		if (text[0] == '\\' || text[0] == '/') {
 			// Header lines (those holding "@") never reach the view.
 			if (!_HoldsHeaderMark(line)) {
-				view->Insert(line);
-				view->Insert("\n");
-				if (text[0] == '\\')
-					view->Insert("\n");
+				lines += line;
+				lines += text[0] == '\\' ? "\n\n" : "\n";
 			}
 			line[0] = '\0';
 			text++;
@@ -120,12 +119,16 @@ LyricCollector::_BuildText(LyricView* view, char* line)
 		std::memcpy(line + held, text, length);
 		line[held + length] = '\0';
 	}
+	view->Insert(lines.data(), static_cast<int32>(lines.size()));
 }
 
 void
 LyricCollector::_BuildLyrics(LyricView* view, char* line)
 {
-	// The line being built; `line` receives the last one.
+	// The line being built; `line` receives the last one. The lines go into the view in one
+	// insert at the end, which lays each of them out once.
+	std::string lines;
+	const int32 base = view->TextLength();
 	std::string current;
 	// How the text ends: a line break right after one upgrades it to a paragraph break, and a
 	// paragraph break is not repeated (a CR closing one event and an LF opening the next).
@@ -135,13 +138,13 @@ LyricCollector::_BuildLyrics(LyricView* view, char* line)
 			return;
 		if (current.empty() && ended == Ended::kLine) {
 			if (paragraph) {
-				view->Insert("\n");
+				lines += "\n";
 				ended = Ended::kParagraph;
 			}
 			return;
 		}
-		view->Insert(current.data(), static_cast<int32>(current.size()));
-		view->Insert(paragraph ? "\n\n" : "\n");
+		lines += current;
+		lines += paragraph ? "\n\n" : "\n";
 		current.clear();
 		ended = paragraph ? Ended::kParagraph : Ended::kLine;
 	};
@@ -177,7 +180,7 @@ LyricCollector::_BuildLyrics(LyricView* view, char* line)
 			}
 			if (current.size() + static_cast<size_t>(size) > kMaxLine)
 				endLine(false);
-			const int32 offset = view->TextLength() + static_cast<int32>(current.size());
+			const int32 offset = base + static_cast<int32>(lines.size() + current.size());
 			if (start < 0)
 				start = offset;
 			current.append(text + at, static_cast<size_t>(size));
@@ -186,11 +189,12 @@ LyricCollector::_BuildLyrics(LyricView* view, char* line)
 			at += size;
 		}
 		if (start < 0)
-			start = end = view->TextLength() + static_cast<int32>(current.size());
+			start = end = base + static_cast<int32>(lines.size() + current.size());
 		view->AddPlacedCue(start, end);
 		fCueNumbers.push_back(event.number);
 		fCueTimes.push_back(event.time);
 	}
+	view->Insert(lines.data(), static_cast<int32>(lines.size()));
 	std::memcpy(line, current.data(), current.size());
 	line[current.size()] = '\0';
 }

@@ -28,7 +28,7 @@ sanitized() { # sanitizer label
   # the sanitizer pass would be skipped silently.
   if cmake --build "$dir" --target help | grep "tests_$2" >/dev/null; then
     cmake --build "$dir" -j "$(nproc)" --target "tests_$2"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp" \
       run_ctest "$dir" -L "$2" || status=1

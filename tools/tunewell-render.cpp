@@ -1,9 +1,14 @@
 // tunewell-render SONG [-o OUT.wav] [--bank PATH] [--quality 3|4|6] [--reverb 1..11] [--volume N]
+//                 [--max-seconds N]
 // Renders a song offline, as fast as the machine allows, through the player's own engine, to a
-// 16-bit stereo WAV file, keeping the release and reverb tail after the last event.
+// 16-bit stereo WAV file, keeping the release and reverb tail after the last event. The samples
+// are written as they are rendered (memory stays flat whatever the song's length); output that
+// would pass the 4 GB a WAV file can describe is refused before rendering, and --max-seconds
+// ends the rendering (tail included) after that much audio.
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,10 @@ constexpr const char* kDefaultBank { "/boot/tarn/etc/synth/Patches300.hsb" };
 // after kMaxTailSeconds.
 constexpr uint32_t kReverbTailMilliseconds { 1500 };
 constexpr uint32_t kMaxTailSeconds { 30 };
+constexpr uint32_t kWavHeaderBytes { 44 };
+constexpr uint32_t kBytesPerFrame { 4 };
+// The RIFF size field counts everything after its first 8 bytes in 32 bits.
+constexpr uint64_t kMaxWavDataBytes { UINT32_MAX - (kWavHeaderBytes - 8) };
 
 void PutLe16(std::vector<uint8_t>& out, uint16_t value)
 {
@@ -31,34 +40,71 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t value)
 	PutLe16(out, static_cast<uint16_t>(value >> 16));
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate)
+std::vector<uint8_t> WavHeader(uint32_t dataBytes, uint32_t rate)
 {
 	std::vector<uint8_t> header;
-	const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
 	header.insert(header.end(), { 'R', 'I', 'F', 'F' });
-	PutLe32(header, 36 + dataBytes);
+	PutLe32(header, kWavHeaderBytes - 8 + dataBytes);
 	header.insert(header.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
 	PutLe32(header, 16);
 	PutLe16(header, 1);			// PCM
 	PutLe16(header, 2);			// stereo
 	PutLe32(header, rate);
-	PutLe32(header, rate * 4);	// bytes per second
-	PutLe16(header, 4);			// bytes per frame
+	PutLe32(header, rate * kBytesPerFrame);	// bytes per second
+	PutLe16(header, kBytesPerFrame);
 	PutLe16(header, 16);		// bits per sample
 	header.insert(header.end(), { 'd', 'a', 't', 'a' });
 	PutLe32(header, dataBytes);
-	FILE* file = std::fopen(path.c_str(), "wb");
-	if (!file)
-		return false;
-	bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-	// Samples are written little-endian, as the machine holds them.
-	ok = ok && std::fwrite(samples.data(), sizeof(int16_t), samples.size(), file) == samples.size();
-	return std::fclose(file) == 0 && ok;
+	return header;
 }
+
+// A WAV file written as it goes: a header with sizes of zero first, the true sizes at Finish.
+class WavWriter {
+public:
+	WavWriter(const std::string& path, uint32_t rate)
+		: fFile(std::fopen(path.c_str(), "wb"))
+		, fRate(rate)
+	{
+		fOk = fFile != nullptr && Write(WavHeader(0, rate).data(), kWavHeaderBytes);
+	}
+	~WavWriter()
+	{
+		if (fFile)
+			std::fclose(fFile);
+	}
+
+	// Samples are written little-endian, as the machine holds them.
+	bool Append(const int16_t* samples, size_t count)
+	{
+		fOk = fOk && fDataBytes + count * sizeof(int16_t) <= kMaxWavDataBytes
+			&& Write(samples, count * sizeof(int16_t));
+		fDataBytes += count * sizeof(int16_t);
+		return fOk;
+	}
+
+	bool Finish()
+	{
+		if (!fFile)
+			return false;
+		const auto header = WavHeader(static_cast<uint32_t>(fDataBytes), fRate);
+		fOk = fOk && std::fseek(fFile, 0, SEEK_SET) == 0 && Write(header.data(), header.size());
+		const bool closed = std::fclose(fFile) == 0;
+		fFile = nullptr;
+		return fOk && closed;
+	}
+
+private:
+	bool Write(const void* bytes, size_t count) { return std::fwrite(bytes, 1, count, fFile) == count; }
+
+	FILE* fFile { nullptr };
+	uint32_t fRate { 0 };
+	uint64_t fDataBytes { 0 };
+	bool fOk { false };
+};
 
 int Usage()
 {
-	std::fprintf(stderr, "usage: tunewell-render SONG [-o OUT.wav] [--bank PATH] [--quality 3|4|6] [--reverb 1..11] [--volume N]\n");
+	std::fprintf(stderr, "usage: tunewell-render SONG [-o OUT.wav] [--bank PATH] [--quality 3|4|6] [--reverb 1..11] [--volume N] [--max-seconds N]\n");
 	return 2;
 }
 
@@ -74,7 +120,7 @@ bool ParseInt(const char* text, long& value)
 int main(int argc, char** argv)
 {
 	std::string song, output, bank = kDefaultBank;
-	long quality = kBAEQuality44k, reverb = kBAEReverbAcousticLab, volume = 65536;
+	long quality = kBAEQuality44k, reverb = kBAEReverbAcousticLab, volume = 65536, maxSeconds = -1;
 	for (int index = 1; index < argc; ++index) {
 		const std::string argument = argv[index];
 		const bool hasValue = index + 1 < argc;
@@ -90,6 +136,9 @@ int main(int argc, char** argv)
 				return Usage();
 		} else if (argument == "--volume" && hasValue) {
 			if (!ParseInt(argv[++index], volume) || volume < 0 || volume > INT32_MAX)
+				return Usage();
+		} else if (argument == "--max-seconds" && hasValue) {
+			if (!ParseInt(argv[++index], maxSeconds) || maxSeconds < 0)
 				return Usage();
 		} else if (!argument.empty() && argument[0] != '-' && song.empty()) {
 			song = argument;
@@ -129,23 +178,40 @@ int main(int argc, char** argv)
 	}
 	const uint32_t rate = mixer.OutputSampleRate();
 	const uint32_t block = rate / 100;
-	std::vector<int16_t> samples;
+	// The song, its longest tail, and the reverb's decay must fit in one WAV file.
+	const uint64_t songBlocks = (uint64_t { midi.GetMicrosecondLength() } + 9999) / 10000;
+	const uint64_t tailBlocks = uint64_t { kMaxTailSeconds } * 100 + kReverbTailMilliseconds / 10;
+	uint64_t blocksWanted = songBlocks + tailBlocks;
+	if (maxSeconds >= 0)
+		blocksWanted = std::min<uint64_t>(blocksWanted, static_cast<uint64_t>(maxSeconds) * 100);
+	if (blocksWanted * block * kBytesPerFrame > kMaxWavDataBytes) {
+		std::fprintf(stderr, "tunewell-render: %s would need more than the 4 GB a WAV file holds; render part of it with --max-seconds\n", song.c_str());
+		return 1;
+	}
+	const uint64_t blockLimit = maxSeconds >= 0 ? static_cast<uint64_t>(maxSeconds) * 100 : UINT64_MAX;
+	WavWriter wav(output, rate);
 	std::vector<int16_t> buffer(static_cast<size_t>(block) * 2);
+	uint64_t blocks = 0;
+	bool written = true;
 	auto renderBlock = [&] {
 		mixer.RenderOffline(buffer.data(), block);
-		samples.insert(samples.end(), buffer.begin(), buffer.end());
+		written = wav.Append(buffer.data(), buffer.size()) && written;
+		++blocks;
 	};
-	while (midi.IsPlaying())
+	while (midi.IsPlaying() && blocks < blockLimit && written)
 		renderBlock();
 	// The tail: until every voice has finished, then the reverb's own decay.
 	const uint32_t maxTailBlocks = kMaxTailSeconds * 100;
-	uint32_t tailBlocks = 0;
-	while (mixer.ActiveVoiceCount() > 0 && tailBlocks++ < maxTailBlocks)
+	uint32_t tail = 0;
+	while (mixer.ActiveVoiceCount() > 0 && tail++ < maxTailBlocks && blocks < blockLimit && written)
 		renderBlock();
-	for (uint32_t index = 0; index < kReverbTailMilliseconds / 10; ++index)
+	for (uint32_t index = 0; index < kReverbTailMilliseconds / 10 && blocks < blockLimit && written; ++index)
 		renderBlock();
-	if (!WriteWav(output, samples, rate)) {
-		std::fprintf(stderr, "tunewell-render: cannot write %s\n", output.c_str());
+	if (!wav.Finish() || !written) {
+		if (blocks * block * kBytesPerFrame > kMaxWavDataBytes)
+			std::fprintf(stderr, "tunewell-render: %s reached the 4 GB a WAV file holds; render part of it with --max-seconds\n", song.c_str());
+		else
+			std::fprintf(stderr, "tunewell-render: cannot write %s\n", output.c_str());
 		return 1;
 	}
 	return 0;

@@ -129,6 +129,11 @@ status_t HostSdlDisplay::Init()
 		return HOST_OK;
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	// Frames are copied in as changed rectangles of a plain pixel buffer, which the video
+	// driver's own window framebuffer (XShm on X11) takes as it is. The accelerated one goes
+	// through a GL renderer, which with software GL (virtual machines, Xvfb) costs several
+	// times the CPU of the whole synthesis. $SDL_FRAMEBUFFER_ACCELERATION still overrides.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return HOST_ERROR;
 	// Only a desktop the user can see counts as a display (unless a driver was asked for by
@@ -220,7 +225,7 @@ void HostSdlDisplay::WindowCreated(HostWindow* window, const HostWindowState& st
 {
 	{
 		std::lock_guard lock(fLock);
-		auto record = std::make_unique<Record>();
+		auto record = std::make_shared<Record>();
 		record->window = window;
 		record->state = state;
 		fRecords[window] = std::move(record);
@@ -251,6 +256,7 @@ void HostSdlDisplay::WindowDestroyed(HostWindow* window)
 		// Destroyed on the display thread; from here on no event reaches the window.
 		if (found->second->native != nullptr)
 			fRetired.push_back(found->second->native);
+		found->second->destroyed = true;
 		fRecords.erase(found);
 	}
 	Wake();
@@ -287,34 +293,95 @@ void HostSdlDisplay::FramePresented(HostWindow* window, const HostBitmap& frame,
 
 void HostSdlDisplay::_Update()
 {
-	std::lock_guard lock(fLock);
-	for (SDL_Window* native : fRetired)
+	struct Work {
+		std::shared_ptr<Record> record;
+		bool applyState;
+		HostWindowState state;
+		HostRegion damage;
+	};
+	std::vector<SDL_Window*> retired;
+	std::vector<Work> work;
+	{
+		std::lock_guard lock(fLock);
+		retired.swap(fRetired);
+		for (auto& [window, record] : fRecords) {
+			Work item { record, record->stateChanged, {}, {} };
+			if (item.applyState) {
+				item.state = record->state;
+				record->stateChanged = false;
+			}
+			if (!record->damage.IsEmpty() && (record->native != nullptr || item.applyState)) {
+				// The changed pixels go to the display thread's own copy of the frame.
+				Record& r = *record;
+				if (r.shownWidth != r.width || r.shownHeight != r.height) {
+					r.shown = r.pixels;
+					r.shownWidth = r.width;
+					r.shownHeight = r.height;
+				} else {
+					for (const host_clipping_rect& c : r.damage.ClippingRects()) {
+						for (int32 y = c.top; y <= c.bottom; y++) {
+							const size_t at = static_cast<size_t>(y) * r.width + c.left;
+							std::copy_n(r.pixels.begin() + at, c.right - c.left + 1, r.shown.begin() + at);
+						}
+					}
+				}
+				item.damage.Swap(r.damage);
+			}
+			if (item.applyState || !item.damage.IsEmpty())
+				work.push_back(std::move(item));
+		}
+	}
+	for (SDL_Window* native : retired)
 		SDL_DestroyWindow(native);
-	fRetired.clear();
-	for (auto& [window, record] : fRecords) {
-		if (record->stateChanged)
-			_ApplyState(*record);
-		if (record->native != nullptr && !record->damage.IsEmpty())
-			_Blit(*record);
+	for (Work& item : work) {
+		Record& record = *item.record;
+		if (item.applyState) {
+			_ApplyState(record, item.state);
+			if (record.native != nullptr)
+				item.damage.Set(HostRect(0, 0, record.shownWidth - 1, record.shownHeight - 1));
+		}
+		if (record.native != nullptr && !item.damage.IsEmpty())
+			_Blit(record, item.damage);
 	}
 }
 
-void HostSdlDisplay::_ApplyState(Record& record)
+void HostSdlDisplay::_ApplyState(Record& record, const HostWindowState& state)
 {
-	record.stateChanged = false;
-	const HostWindowState& state = record.state;
 	const int width = static_cast<int>(state.frame.Width()) + 1;
 	const int height = static_cast<int>(state.frame.Height()) + 1;
 	if (record.native == nullptr) {
 		if (state.hidden)
 			return;
 		Uint32 flags = SDL_WINDOW_HIDDEN | (state.resizable ? SDL_WINDOW_RESIZABLE : 0);
-		record.native = SDL_CreateWindow(state.title.c_str(), static_cast<int>(state.frame.left),
+		if (state.look == HOST_NO_BORDER_WINDOW_LOOK)
+			flags |= SDL_WINDOW_BORDERLESS;
+		switch (state.feel) {
+			case HOST_MENU_WINDOW_FEEL:
+				// A pop-up that takes no focus from the window whose menu it shows.
+				flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR
+					| SDL_WINDOW_ALWAYS_ON_TOP;
+				break;
+			case HOST_MODAL_APP_WINDOW_FEEL:
+				flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+				break;
+			case HOST_FLOATING_APP_WINDOW_FEEL:
+				flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY;
+				break;
+			default:
+				break;
+		}
+		SDL_Window* native = SDL_CreateWindow(state.title.c_str(), static_cast<int>(state.frame.left),
 			static_cast<int>(state.frame.top), width, height, flags);
-		if (record.native == nullptr)
+		if (native == nullptr)
 			return;
-		record.nativeId = SDL_GetWindowID(record.native);
-		record.damage.Set(HostRect(0, 0, record.width - 1, record.height - 1));
+		std::lock_guard lock(fLock);
+		if (record.destroyed) {
+			// The window went while its native window was being made.
+			fRetired.push_back(native);
+			return;
+		}
+		record.native = native;
+		record.nativeId = SDL_GetWindowID(native);
 	}
 	SDL_Window* native = record.native;
 	// Titles are UTF-8; a file name's invalid bytes show as U+FFFD rather than vanish.
@@ -335,36 +402,32 @@ void HostSdlDisplay::_ApplyState(Record& record)
 	bool shown = (SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN) != 0;
 	if (state.hidden && shown)
 		SDL_HideWindow(native);
-	else if (!state.hidden && !shown) {
+	else if (!state.hidden && !shown)
 		SDL_ShowWindow(native);
-		record.damage.Set(HostRect(0, 0, record.width - 1, record.height - 1));
-	}
 }
 
-void HostSdlDisplay::_Blit(Record& record)
+void HostSdlDisplay::_Blit(Record& record, const HostRegion& damage)
 {
 	SDL_Surface* surface = SDL_GetWindowSurface(record.native);
-	if (surface == nullptr || record.pixels.empty()) {
-		record.damage.MakeEmpty();
+	if (surface == nullptr || record.shown.empty())
 		return;
-	}
-	SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(record.pixels.data(), record.width, record.height,
-		32, record.width * 4, SDL_PIXELFORMAT_ARGB8888);
-	if (source == nullptr) {
-		record.damage.MakeEmpty();
+	SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(record.shown.data(), record.shownWidth,
+		record.shownHeight, 32, record.shownWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+	if (source == nullptr)
 		return;
-	}
 	SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+	HostRegion area = damage;
+	area.IntersectWith(host_clipping_rect { 0, 0, record.shownWidth - 1, record.shownHeight - 1 });
 	std::vector<SDL_Rect> rects;
-	for (const host_clipping_rect& r : record.damage.ClippingRects()) {
+	for (const host_clipping_rect& r : area.ClippingRects()) {
 		SDL_Rect rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
 		SDL_Rect target = rect;
 		SDL_BlitSurface(source, &rect, surface, &target);
 		rects.push_back(rect);
 	}
 	SDL_FreeSurface(source);
-	SDL_UpdateWindowSurfaceRects(record.native, rects.data(), static_cast<int>(rects.size()));
-	record.damage.MakeEmpty();
+	if (!rects.empty())
+		SDL_UpdateWindowSurfaceRects(record.native, rects.data(), static_cast<int>(rects.size()));
 }
 
 HostSdlDisplay::Record* HostSdlDisplay::_RecordForId(uint32 windowId)
@@ -469,7 +532,9 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 				return;
 			switch (event.window.event) {
 				case SDL_WINDOWEVENT_CLOSE:
-					record->window->PostMessage(HOST_QUIT_REQUESTED);
+					// A window that cannot be closed ignores its close box.
+					if (record->state.closable)
+						record->window->PostMessage(HOST_QUIT_REQUESTED);
 					return;
 				case SDL_WINDOWEVENT_SIZE_CHANGED: {
 					int width = event.window.data1, height = event.window.data2;

@@ -57,26 +57,36 @@ public:
 	void FramePresented(HostWindow* window, const HostBitmap& frame, const HostRegion& changed) override;
 
 private:
+	// Written by windows' threads and read by the display thread under fLock, except where
+	// marked: what only the display thread touches.
 	struct Record {
 		HostWindow* window { nullptr };
 		HostWindowState state;
 		bool stateChanged { true };
+		bool destroyed { false };
 		std::vector<uint32> pixels; // the last frame, 0xAARRGGBB
 		int32 width { 0 };
 		int32 height { 0 };
 		HostRegion damage;
-		SDL_Window* native { nullptr };
+		SDL_Window* native { nullptr }; // written by the display thread under fLock
 		uint32 nativeId { 0 };
 		std::vector<std::string> drops;
 		// A key that gives text waits here for SDL's text event, which says what the user's
 		// keyboard layout made of it; the text is kept for the key's release.
 		std::unique_ptr<HostMessage> pendingKey;
 		std::map<int32, std::string> keyText; // by scancode
+		// Display thread only: the frame as copied out for the screen.
+		std::vector<uint32> shown;
+		int32 shownWidth { 0 };
+		int32 shownHeight { 0 };
 	};
 
+	// Takes what the windows handed over under fLock, then talks to SDL without it: SDL and
+	// the X server may take long (a window's first map waits for the server), and windows'
+	// threads must not wait for that.
 	void _Update();
-	void _ApplyState(Record& record);
-	void _Blit(Record& record);
+	void _ApplyState(Record& record, const HostWindowState& state);
+	void _Blit(Record& record, const HostRegion& damage);
 	void _HandleEvent(const SDL_Event& event);
 	Record* _RecordForId(uint32 windowId);
 	void _HandleText(const SDL_Event& event);
@@ -84,7 +94,7 @@ private:
 	void _FlushPendingKeys();
 
 	std::mutex fLock; // guards everything below
-	std::map<HostWindow*, std::unique_ptr<Record>> fRecords;
+	std::map<HostWindow*, std::shared_ptr<Record>> fRecords;
 	std::vector<SDL_Window*> fRetired;
 	bool fInitialised { false };
 	uint32 fWakeEvent { 0 };

@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
 #include <hb.h>
 
 namespace {
@@ -92,43 +92,47 @@ public:
 	}
 
 public:
-	// Lays the text out (shaped, with fallback faces) at the size.
-	void Shape(HostFontFamily family, float size, uint8 encoding, const char* text, int32 length,
+	// Lays the text out (shaped, with fallback faces) at the size; without `glyphs` only its
+	// advance is wanted.
+	int32 Shape(HostFontFamily family, float size, uint8 encoding, const char* text, int32 length,
 		HostShapedText* shaped)
 	{
-		shaped->glyphs.clear();
-		shaped->advance = 0;
-		std::vector<char32_t>& codes = fCodes;
-		std::vector<int32>& offsets = fOffsets;
+		if (shaped != nullptr)
+			shaped->glyphs.clear();
 		std::lock_guard lock(fLock);
-		HostTextEncoding::Decode(encoding, text, length, &codes, &offsets);
+		HostTextEncoding::Decode(encoding, text, length, &fCodes, &fOffsets);
 		const int32 size4 = static_cast<int32>(std::lround(size * 4));
 		const int primary = static_cast<int>(family);
 		if (Face(primary) == nullptr)
-			return;
+			return 0;
 		// Runs of characters that one face draws; control characters are not drawn.
+		fCodeSlots.resize(fCodes.size());
+		for (size_t i = 0; i < fCodes.size(); i++)
+			fCodeSlots[i] = IsControl(fCodes[i]) ? -1 : SlotFor(primary, encoding, fCodes[i]);
 		int64_t pen = 0;  // 26.6
 		size_t index = 0;
-		while (index < codes.size()) {
-			if (IsControl(codes[index])) {
-				index++;
-				continue;
-			}
-			const int slot = SlotFor(primary, encoding, codes[index]);
+		while (index < fCodes.size()) {
+			const int slot = fCodeSlots[index];
 			size_t end = index + 1;
-			while (end < codes.size() && !IsControl(codes[end]) && SlotFor(primary, encoding, codes[end]) == slot)
+			while (end < fCodes.size() && fCodeSlots[end] == slot)
 				end++;
-			pen = ShapeRun(slot, size4, codes, offsets, index, end, pen, shaped);
+			if (slot >= 0)
+				pen = ShapeRun(slot, size4, index, end, pen, shaped);
 			index = end;
 		}
-		shaped->advance = static_cast<int32>((pen + 32) >> 6);
+		const int32 advance = static_cast<int32>((pen + 32) >> 6);
+		if (shaped != nullptr)
+			shaped->advance = advance;
+		return advance;
 	}
 
 private:
 	struct Slot {
 		FT_Face face { nullptr };
-		hb_font_t* font { nullptr };
+		hb_font_t* font { nullptr };  // HarfBuzz's own reading of the same file, for shaping
 		int32 size4 { 0 };  // the size the face is set to, in quarter points
+		std::string file;
+		int index { 0 };
 	};
 	struct RenderedGlyph {
 		HostGlyph glyph;
@@ -158,6 +162,7 @@ private:
 		if (slot < 3 && fSlots[slot].face == nullptr && !fFaceFailed[slot]) {
 			std::string file = FindFontFile(static_cast<HostFontFamily>(slot));
 			fSlots[slot].face = OpenFace(file.c_str(), 0);
+			fSlots[slot].file = file;
 			fFaceFailed[slot] = fSlots[slot].face == nullptr;
 		}
 		return fSlots[slot].face;
@@ -219,7 +224,7 @@ private:
 		FT_Face face = OpenFace(file, index);
 		int slot = -1;
 		if (face != nullptr) {
-			fSlots.push_back(Slot { face, nullptr, 0 });
+			fSlots.push_back(Slot { face, nullptr, 0, file, index });
 			slot = static_cast<int>(fSlots.size()) - 1;
 		}
 		fSlotForFile.emplace(key, slot);
@@ -252,25 +257,32 @@ private:
 		return fonts;
 	}
 
-	// The slot's face at the size, with its HarfBuzz font.
+	// The slot's face at the size, with its HarfBuzz font. HarfBuzz reads the font's own
+	// tables (faster than asking FreeType glyph by glyph) at the size in 26.6 units, so its
+	// positions come out in 1/64 pixel.
 	bool SetSize(Slot& slot, int32 size4)
 	{
 		if (slot.face == nullptr)
 			return false;
+		if (slot.font == nullptr) {
+			hb_blob_t* blob = hb_blob_create_from_file_or_fail(slot.file.c_str());
+			if (blob == nullptr)
+				return false;
+			hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(slot.index));
+			hb_blob_destroy(blob);
+			slot.font = hb_font_create(face);
+			hb_face_destroy(face);
+		}
 		if (slot.size4 != size4) {
 			if (FT_Set_Char_Size(slot.face, 0, static_cast<FT_F26Dot6>(size4 * 16), 72, 72) != 0)
 				return false;
 			slot.size4 = size4;
-			if (slot.font != nullptr)
-				hb_ft_font_changed(slot.font);
+			hb_font_set_scale(slot.font, size4 * 16, size4 * 16);
 		}
-		if (slot.font == nullptr)
-			slot.font = hb_ft_font_create_referenced(slot.face);
-		return slot.font != nullptr;
+		return true;
 	}
 
-	int64_t ShapeRun(int slotIndex, int32 size4, const std::vector<char32_t>& codes,
-		const std::vector<int32>& offsets, size_t from, size_t to, int64_t pen, HostShapedText* shaped)
+	int64_t ShapeRun(int slotIndex, int32 size4, size_t from, size_t to, int64_t pen, HostShapedText* shaped)
 	{
 		Slot& slot = fSlots[slotIndex];
 		if (!SetSize(slot, size4))
@@ -279,7 +291,7 @@ private:
 			fBuffer = hb_buffer_create();
 		hb_buffer_clear_contents(fBuffer);
 		for (size_t i = from; i < to; i++)
-			hb_buffer_add(fBuffer, codes[i], static_cast<unsigned>(offsets[i]));
+			hb_buffer_add(fBuffer, fCodes[i], static_cast<unsigned>(fOffsets[i]));
 		hb_buffer_set_content_type(fBuffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
 		hb_buffer_guess_segment_properties(fBuffer);
 		// Lines are laid out left to right whatever their script.
@@ -289,6 +301,10 @@ private:
 		const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(fBuffer, &count);
 		const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(fBuffer, &count);
 		for (unsigned i = 0; i < count; i++) {
+			if (shaped == nullptr) {
+				pen += positions[i].x_advance;
+				continue;
+			}
 			const RenderedGlyph* rendered = Rendered(slotIndex, infos[i].codepoint, size4);
 			HostPlacedGlyph placed;
 			placed.glyph = &rendered->glyph;
@@ -390,13 +406,14 @@ private:
 	std::vector<Slot> fSlots { 3 };  // the three families first, then fallback faces
 	bool fFaceFailed[3] {};
 	std::map<int32, std::unique_ptr<HostGlyphSet>> fSets;
-	std::map<uint64_t, int> fFallbackFor;           // character, family, encoding -> slot
+	std::unordered_map<uint64_t, int> fFallbackFor;  // character, family, encoding -> slot
 	std::map<std::string, int> fSlotForFile;        // "file#index" -> slot, −1 unusable
 	std::map<std::string, FcFontSet*> fFallbackFonts;
-	std::map<uint64_t, std::unique_ptr<RenderedGlyph>> fRendered;
+	std::unordered_map<uint64_t, std::unique_ptr<RenderedGlyph>> fRendered;
 	hb_buffer_t* fBuffer { nullptr };
 	std::vector<char32_t> fCodes;
 	std::vector<int32> fOffsets;
+	std::vector<int> fCodeSlots;
 };
 
 GlyphCache& Cache()
@@ -444,11 +461,8 @@ float HostFont::StringWidth(const char* text, int32 length) const
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	if (NeedsShaping(text, length)) {
-		HostShapedText shaped;
-		Shape(text, length, &shaped);
-		return static_cast<float>(shaped.advance);
-	}
+	if (NeedsShaping(text, length))
+		return static_cast<float>(Cache().Shape(fFamily, fSize, fEncoding, text, length, nullptr));
 	const HostGlyphSet& set = Glyphs();
 	int32 width = 0;
 	for (int32 i = 0; i < length; i++)

@@ -70,6 +70,10 @@ HostMenu::HostMenu(const char* name, host_menu_layout layout)
 {
 	SetViewColor(BackgroundColor());
 	SetLowColor(BackgroundColor());
+	// Labels are UTF-8.
+	HostFont font(*host_plain_font);
+	font.SetEncoding(HOST_UNICODE_UTF8);
+	SetFont(&font);
 }
 
 HostMenu::~HostMenu()
@@ -424,6 +428,7 @@ void HostMenu::LayOut()
 
 void HostMenu::GetPreferredSize(float* width, float* height)
 {
+	ShownLock lock(this);
 	LayOut();
 	if (width != nullptr)
 		*width = fPreferredWidth - 1;
@@ -433,6 +438,7 @@ void HostMenu::GetPreferredSize(float* width, float* height)
 
 int32 HostMenu::ItemIndexAt(HostPoint where)
 {
+	ShownLock lock(this);
 	LayOut();
 	if (!IsBar()) {
 		// Items are in order from the top: halve the search.
@@ -486,6 +492,8 @@ void HostMenu::_SetSelected(int32 index)
 	if (index == fSelected)
 		return;
 	ShownLock lock(this);
+	if (fRedrawWhole)
+		Invalidate();
 	if (HostMenuItem* old = ItemAt(fSelected))
 		Invalidate(old->fFrame);
 	fSelected = index;

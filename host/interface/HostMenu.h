@@ -103,6 +103,8 @@ protected:
 	void LayOut();
 	// Whether this menu is a bar (items in a row inside a window's tree).
 	bool IsBar() const { return fLayout == HOST_ITEMS_IN_ROW; }
+	// Whether a change of the selection redraws the whole menu (a menu field's button).
+	void SetRedrawWhole(bool whole) { fRedrawWhole = whole; }
 	// Colours and metrics of menus.
 	static HostColor BackgroundColor();
 	static HostColor SelectedColor();
@@ -143,6 +145,7 @@ private:
 	bool fLabelFromMarked { false };
 	bool fLayoutValid { false };
 	bool fOpen { false };
+	bool fRedrawWhole { false };
 	int32 fSelected { -1 };
 	HostMenuTracker* fTracker { nullptr }; // while open
 	float fPreferredWidth { 0 };

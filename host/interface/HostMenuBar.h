@@ -44,7 +44,11 @@ private:
 
 	// A menu field's bar: one item drawn as a pop-up button, never the key menu bar, no
 	// MenusBeginning.
-	void _MakeFieldBar() { fFieldBar = true; }
+	void _MakeFieldBar()
+	{
+		fFieldBar = true;
+		SetRedrawWhole(true);
+	}
 	bool _IsFieldBar() const { return fFieldBar; }
 	void _FitHeight();
 

@@ -156,6 +156,8 @@ void HostMenuTracker::_OpenLevel(HostMenu* menu, HostRect anchor, bool below, bo
 	menu->MoveTo(HostPoint(1, 1));
 	menu->ResizeTo(w - 3, h - 3);
 	window->Edge()->AddChild(menu);
+	// Laid out before the window's thread starts, so the two threads never both lay it out.
+	menu->LayOut();
 	menu->_SetOpen(this);
 	menu->fSelected = -1;
 	window->Unlock();
@@ -174,10 +176,10 @@ void HostMenuTracker::_CloseLevelsFrom(int32 level)
 		if (closing.messenger.LockTarget()) {
 			menu->fSelected = -1;
 			menu->RemoveSelf();
-			closing.window->Hide();
 			closing.window->Unlock();
-			HostMessage close(HostMenuWindow::kClose);
-			closing.messenger.SendMessage(&close, nullptr, 0);
+			// Waits for the pop-up's thread to finish, which never waits for this one; no
+			// menu window outlives the menus of its owner.
+			closing.window->Quit();
 		}
 		// (A window that is gone already gave its menu back as it went.)
 		menu->fSelected = -1;
@@ -217,6 +219,8 @@ HostRect HostMenuTracker::_ItemScreenFrame(int32 level, int32 index) const
 	HostMenuItem* item = menu != nullptr ? menu->ItemAt(index) : nullptr;
 	if (item == nullptr)
 		return HostRect();
+	HostMenu::ShownLock lock(menu);
+	menu->LayOut();
 	HostRect frame = item->Frame();
 	if (level == -1) {
 		HostPoint leftTop = fBar->ConvertToScreen(frame.LeftTop());
@@ -317,7 +321,8 @@ void HostMenuTracker::_MouseUp(HostPoint screen)
 	Hit hit = _HitTest(screen);
 	if (hit.level >= 0) {
 		HostMenuItem* item = _MenuOf(hit.level)->ItemAt(hit.index);
-		if (Usable(item) && item->Submenu() == nullptr) {
+		// An item that opens a submenu but has a message of its own ("Open…") is chosen too.
+		if (Usable(item) && (item->Submenu() == nullptr || item->Message() != nullptr)) {
 			_Choose(item);
 			return;
 		}
@@ -411,7 +416,7 @@ void HostMenuTracker::_Key(int32 key)
 		case HOST_SPACE:
 			if (deepest < 0 || !Usable(selected))
 				return;
-			if (selected->Submenu() != nullptr) {
+			if (selected->Submenu() != nullptr && selected->Message() == nullptr) {
 				if (Opens(selected))
 					_OpenLevel(selected->Submenu(), _ItemScreenFrame(deepest, menu->SelectedIndex()), false, true, 0);
 				return;
@@ -471,11 +476,6 @@ bool HostMenuTracker::Filter(HostMessage* message)
 			return true;
 		case HOST_KEY_UP:
 			return fBar != nullptr || relayed;
-		case HOST_WINDOW_ACTIVATED:
-			// Another window came forward: the menus close (the window still hears it).
-			if (!relayed && !message->GetBool("active", true))
-				CloseAll();
-			return relayed;
 		default:
 			return relayed;
 	}

@@ -48,9 +48,6 @@ void HostMenuWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			fOwner.SendMessage(&relayed, nullptr, 0);
 			return;
 		}
-		case kClose:
-			Quit();
-			return;
 		case HOST_QUIT_REQUESTED:
 			// Only its menu's tracker closes it.
 			return;

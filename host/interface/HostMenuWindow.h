@@ -14,8 +14,6 @@ class HostMenuWindow : public HostWindow {
 public:
 	// Input relayed to the owner: a copy of the event with "screen_where" (HostPoint) added.
 	static constexpr uint32 kRelayedInput = '_MRI';
-	// Posted by the tracker once the menu is out: the window goes away on its own thread.
-	static constexpr uint32 kClose = '_MCL';
 
 	HostMenuWindow(HostRect frame, HostMessenger owner);
 	~HostMenuWindow() override;

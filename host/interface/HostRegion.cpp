@@ -112,6 +112,10 @@ void HostRegion::Include(const host_clipping_rect& rect)
 {
 	if (!rect.IsValid())
 		return;
+	// Rectangles the new one covers go: it replaces them whole.
+	std::erase_if(fRects, [&](const host_clipping_rect& r) {
+		return r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom;
+	});
 	// Add only the parts of the new rectangle not yet covered, so rectangles never overlap.
 	std::vector<host_clipping_rect> pieces { rect };
 	std::vector<host_clipping_rect> next;
@@ -123,7 +127,31 @@ void HostRegion::Include(const host_clipping_rect& rect)
 			Subtract(piece, existing, next);
 		pieces.swap(next);
 	}
-	fRects.insert(fRects.end(), pieces.begin(), pieces.end());
+	for (const host_clipping_rect& piece : pieces)
+		_AddMerged(piece);
+}
+
+void HostRegion::_AddMerged(host_clipping_rect rect)
+{
+	// A piece that continues a rectangle along a whole side joins it, and the joined one may
+	// then continue another: overlapping includes stay a few rectangles, not thousands.
+	for (size_t i = 0; i < fRects.size();) {
+		const host_clipping_rect& r = fRects[i];
+		const bool sideBySide = r.top == rect.top && r.bottom == rect.bottom
+			&& (r.right + 1 == rect.left || rect.right + 1 == r.left);
+		const bool stacked = r.left == rect.left && r.right == rect.right
+			&& (r.bottom + 1 == rect.top || rect.bottom + 1 == r.top);
+		if (!sideBySide && !stacked) {
+			i++;
+			continue;
+		}
+		rect = { std::min(r.left, rect.left), std::min(r.top, rect.top), std::max(r.right, rect.right),
+			std::max(r.bottom, rect.bottom) };
+		fRects[i] = fRects.back();
+		fRects.pop_back();
+		i = 0;
+	}
+	fRects.push_back(rect);
 }
 
 void HostRegion::Include(const HostRegion& region)

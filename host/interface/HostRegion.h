@@ -56,6 +56,7 @@ public:
 
 private:
 	void _Exclude(const host_clipping_rect& cut);
+	void _AddMerged(host_clipping_rect rect);
 	// Invariant: every rectangle valid, no two overlap.
 	std::vector<host_clipping_rect> fRects;
 };

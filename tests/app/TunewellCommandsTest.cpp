@@ -84,7 +84,11 @@ protected:
 	}
 
 	void Send(uint32 what) { Send(HostMessage(what)); }
-	void Send(const HostMessage& message) { ASSERT_EQ(fWindow->PostAndWait(message), HOST_OK); }
+	// A quality or bank change reloads a bank, which takes long under the sanitizers.
+	void Send(const HostMessage& message)
+	{
+		ASSERT_EQ(fWindow->PostAndWait(message, 120000000), HOST_OK);
+	}
 	void SendValue(uint32 what, int32 value)
 	{
 		HostMessage message(what);

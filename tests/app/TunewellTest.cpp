@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,10 @@
 #include "app/TunewellWindow.h"
 #include "host/app/HostAppDefs.h"
 #include "host/app/HostFolderService.h"
+#include "host/interface/HostAlert.h"
+#include "host/interface/HostFont.h"
+#include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostTextView.h"
 #include "host/kernel/HostKernel.h"
 #include "host/storage/HostEntry.h"
 #include "support/KarFixture.h"
@@ -423,6 +429,60 @@ TEST_F(TunewellTest, DropsPlayTheirFirstFileAndOthersAreIgnored)
 	Seen seen = Look();
 	EXPECT_EQ(seen.title, "third.kar");
 	EXPECT_TRUE(seen.playing);
+}
+
+TEST_F(TunewellTest, TheAboutBoxNamesTheProgramInBoldAndTheBankInUse)
+{
+	Run();
+	Open({ fFirst.Path() });
+	std::string bank;
+	ASSERT_TRUE(fApp.Window()->Lock());
+	bank = fApp.Window()->BankName();
+	fApp.Window()->Unlock();
+	ASSERT_FALSE(bank.empty());
+
+	ASSERT_EQ(fApp.Window()->PostAndWait(HostMessage(HOST_ABOUT_REQUESTED)), HOST_OK);
+	HostAlert* alert = nullptr;
+	for (int32 waited = 0; waited < 500 && alert == nullptr; waited++) {
+		snooze(10000);
+		for (int32 index = 0; index < fApp.CountWindows(); index++) {
+			if (auto* found = dynamic_cast<HostAlert*>(fApp.WindowAt(index)))
+				alert = found;
+		}
+	}
+	ASSERT_NE(alert, nullptr);
+	ASSERT_TRUE(alert->Lock());
+	const std::string text = alert->TextView()->Text();
+	HostFont first;
+	HostFont after;
+	alert->TextView()->GetFontAndColor(0, &first);
+	alert->TextView()->GetFontAndColor(static_cast<int32>(std::strlen("Tunewell") + 1), &after);
+	alert->Unlock();
+	EXPECT_EQ(text.rfind("Tunewell\n", 0), 0u) << text;
+	const size_t version = text.find("\nVersion ");
+	ASSERT_NE(version, std::string::npos) << text;
+	EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[version + 9]))) << text;
+	EXPECT_NE(text.find("Sound bank: " + bank), std::string::npos) << text;
+	EXPECT_NE(text.find("MIT"), std::string::npos);
+	EXPECT_NE(text.find("GPL"), std::string::npos);
+	EXPECT_EQ(first.Family(), HostFontFamily::kBold);
+	EXPECT_NE(after.Family(), HostFontFamily::kBold);
+	// The song goes on meanwhile.
+	EXPECT_TRUE(Look().playing);
+
+	HostMessage enter(HOST_KEY_DOWN);
+	enter.AddInt32("raw_char", HOST_ENTER);
+	enter.AddInt8("byte", static_cast<int8>(HOST_ENTER));
+	enter.AddInt32("modifiers", 0);
+	enter.AddInt32("key", 0);
+	enter.AddInt64("when", 0);
+	ASSERT_EQ(alert->PostInput(enter), HOST_OK);
+	Settle();  // the application's loop is free again
+	for (int32 waited = 0; waited < 500 && fApp.CountWindows() > 1; waited++)
+		snooze(10000);  // the alert goes away on its own thread
+	EXPECT_EQ(fApp.CountWindows(), 1);
+	Open({ fThird.Path() });
+	EXPECT_EQ(Look().title, "third.kar");
 }
 
 TEST_F(TunewellTest, QuittingFromTheWindowEndsTheApplication)

@@ -234,7 +234,8 @@ TEST(EngineInputLimits, QualityChangeAfterABankFallbackKeepsTheBankInUse)
 	OfflineMixer offline;
 	const auto before = RenderSong(offline.fMixer, path);
 	ASSERT_EQ(offline.fMixer.ChangeAudioFile(hollow.c_str()), kBAENoError);
-	EXPECT_EQ(RmsDifference(RenderSong(offline.fMixer, path), before), 0.0);	// fell back
+	// Fell back to the same bank: the same sound, give or take the rounding of a rebuilt synthesizer.
+	EXPECT_LT(RmsDifference(RenderSong(offline.fMixer, path), before), 1.0);
 	ASSERT_EQ(offline.fMixer.ChangeAudioModes(kBAEQuality22k, kBAETerpCubic, 3), kBAENoError);
 	EXPECT_GT(Rms(RenderSong(offline.fMixer, path)), 100.0);
 }

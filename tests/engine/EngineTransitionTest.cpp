@@ -1,14 +1,18 @@
+// test-label: concurrency
 // What is heard at the edges of playback, rendered offline and measured on the samples: notes
 // held by a pedal end at Pause, Stop and the song's end and the pedal comes back at Resume;
-// seeks, the next song and synthesizer changes fade the old sound out rather than cut it.
+// seeks, the next song and synthesizer changes fade the old sound out rather than cut it; a
+// rate change that reopens a live device lets the song go on.
 #include "support/EngineSongFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace fixture;
@@ -181,4 +185,33 @@ TEST(EngineTransitions, SeeksTheNextSongAndSynthesizerChangesFadeTheOldSoundOut)
 		EXPECT_LT(Rms(all, 2 * (cut + Frames(30)), 2 * (cut + Frames(60))), 0.05 * Rms(all, 2 * (cut - Frames(100)), 2 * cut))
 			<< test.fName;
 	}
+}
+
+TEST(EngineTransitions, AQualityChangeThatReopensTheDeviceFadesAndKeepsTheSongGoing)
+{
+	// A live device (SDL's dummy driver): the rate change closes it after the sound has faded,
+	// and the song goes on from where it was at the new rate.
+	::setenv("SDL_AUDIODRIVER", "dummy", 0);
+	std::vector<TimedEvent> events { Program(0, 0, kOrgan) };
+	for (int beat = 0; beat < 40; ++beat) {
+		events.push_back(NoteOn(beat * 100, 0, 60 + beat % 12));
+		events.push_back(NoteOff(beat * 100 + 90, 0, 60 + beat % 12));
+	}
+	const std::string path = WriteSong("reopen", events);
+	BAEOutputMixer mixer;
+	ASSERT_EQ(mixer.Open(kSmallBank), kBAENoError);
+	BAEMidiSong song(&mixer);
+	ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (song.GetMicrosecondPosition() < 300000 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_GE(song.GetMicrosecondPosition(), 300000u);
+	ASSERT_EQ(mixer.ChangeAudioModes(kBAEQuality22k, kBAETerpCubic, 3), kBAENoError);
+	EXPECT_EQ(mixer.OutputSampleRate(), 22050u);
+	const uint32_t after = song.GetMicrosecondPosition();
+	EXPECT_TRUE(song.IsPlaying());
+	while (song.GetMicrosecondPosition() < after + 200000 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	EXPECT_GE(song.GetMicrosecondPosition(), after + 200000);
 }

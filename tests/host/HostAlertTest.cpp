@@ -93,9 +93,11 @@ TEST(AlertTest, APressThatEndsOutsideTheButtonPressesNothing)
 			events.push_back(key);
 		return events;
 	});
+	HostMessenger messenger(alert);
 	// Only the Enter after the cancelled click ends it.
 	EXPECT_EQ(alert->Go(), 0);
 	user.join();
+	EXPECT_TRUE(GoneSoon(messenger));
 }
 
 // A window that runs an alert from its own thread, as a command handler would.
@@ -126,6 +128,7 @@ TEST(AlertTest, GoFromAWindowThreadWaitsThereWithoutDeadlock)
 	window->PostMessage('ask_');
 	while (window->alert.load() == nullptr)
 		snooze(500);
+	HostMessenger alert(window->alert.load());
 	// The asking window keeps its lock while it waits: others time out instead of hanging.
 	EXPECT_EQ(window->LockWithTimeout(20000), HOST_TIMED_OUT);
 	std::thread user = ActOn(window->alert.load(), [](HostAlert* a) { return ClickOn(a, 1); });
@@ -133,6 +136,7 @@ TEST(AlertTest, GoFromAWindowThreadWaitsThereWithoutDeadlock)
 	// The window carries on with its next message.
 	EXPECT_EQ(window->PostAndWait(HostMessage('nop_')), HOST_OK);
 	EXPECT_EQ(window->answer.load(), 1);
+	EXPECT_TRUE(GoneSoon(alert));
 	Close(window);
 }
 
@@ -178,9 +182,11 @@ TEST(AlertTest, TheTextViewTakesABoldRunForTheProgramsName)
 	EXPECT_EQ(font.Family(), HostFontFamily::kBold);
 	text->GetFontAndColor(10, &font);
 	EXPECT_EQ(font.Family(), HostFontFamily::kPlain);
+	HostMessenger messenger(alert);
 	std::thread user = ActOn(alert, [](HostAlert*) { return KeyPress(HOST_ENTER); });
 	EXPECT_EQ(alert->Go(), 0);
 	user.join();
+	EXPECT_TRUE(GoneSoon(messenger));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "host/interface/HostPopUpMenu.h"
 #include "host/interface/HostSeparatorItem.h"
 #include "host/interface/HostScreen.h"
+#include "host/kernel/HostKernel.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;
@@ -304,10 +305,21 @@ TEST_F(MenuTest, HoveringAnItemOpensItsSubmenuWhoseItemSendsToItsTarget)
 	ClickOnScreen(openMenu, ItemOnScreen(openMenu, 0));
 	EXPECT_EQ(Shown(openMenu), nullptr);
 	EXPECT_EQ(Shown(file), nullptr);
+	for (int i = 0; i < 2000 && got.load() == 0; i++)
+		snooze(1000);
 	target->Lock();
 	target->RemoveHandler(&counter);
 	target->Quit();
 	EXPECT_EQ(got.load(), 1);
+}
+
+TEST_F(MenuTest, AnItemWithASubmenuAndAMessageOfItsOwnIsChosenByAClick)
+{
+	Click(window, TitleOf(0));
+	ClickOnScreen(file, ItemOnScreen(file, 0));
+	EXPECT_EQ(Shown(file), nullptr);
+	EXPECT_EQ(Shown(openMenu), nullptr);
+	EXPECT_EQ(window->Log(), std::vector<std::string>({ "begin", "ended", "OPEN" }));
 }
 
 TEST_F(MenuTest, MenusBeginningRebuildsASubmenuBeforeItShows)

@@ -2,6 +2,7 @@
 // exactly the pixels the grid says, with no two rectangles overlapping.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "host/interface/HostRegion.h"
@@ -95,6 +96,38 @@ TEST(RegionTest, InvalidRectanglesAddNothing)
 	EXPECT_EQ(region.Frame(), HostRect(0, 0, 9, 9));
 	region.OffsetBy(2.0f, 3.0f);
 	EXPECT_EQ(region.Frame(), HostRect(2, 3, 11, 12));
+}
+
+// Many overlapping rectangles whose union is simple stay a handful of rectangles, however
+// they arrive: a region that only grew in pieces would redraw through thousands of them.
+TEST(RegionTest, OverlappingIncludesMergeIntoAHandful)
+{
+	struct Case {
+		const char* what;
+		std::function<HostRect(int)> rect;
+		HostRect frame;
+	};
+	const Case cases[] = {
+		{ "the same rectangle", [](int) { return HostRect(5, 5, 60, 40); }, HostRect(5, 5, 60, 40) },
+		{ "sliding right", [](int i) { return HostRect(i, 0, i + 100, 20); }, HostRect(0, 0, 2099, 20) },
+		{ "sliding down", [](int i) { return HostRect(0, i, 30, i + 50); }, HostRect(0, 0, 30, 2049) },
+		{ "growing", [](int i) { return HostRect(0, 0, i, i / 2); }, HostRect(0, 0, 1999, 999) },
+		{ "tiles row by row", [](int i) { return HostRect(i % 40 * 10, i / 40 * 10, i % 40 * 10 + 9, i / 40 * 10 + 9); },
+			HostRect(0, 0, 399, 499) },
+		{ "a drag's rectangles", [](int i) { return HostRect(i * 3 % 300, 10, i * 3 % 300 + 12, 22); },
+			HostRect(0, 10, 309, 22) },
+	};
+	for (const Case& c : cases) {
+		HostRegion region;
+		for (int i = 0; i < 2000; i++)
+			region.Include(c.rect(i));
+		EXPECT_LE(region.CountRects(), 4) << c.what;
+		EXPECT_EQ(region.Frame(), c.frame) << c.what;
+		float area = 0;
+		for (int32 i = 0; i < region.CountRects(); i++)
+			area += (region.RectAt(i).Width() + 1) * (region.RectAt(i).Height() + 1);
+		EXPECT_EQ(area, (c.frame.Width() + 1) * (c.frame.Height() + 1)) << c.what;
+	}
 }
 
 } // namespace

@@ -235,8 +235,9 @@ TEST_F(HostRosterTest, AnUnusableFileReadsAsEmptyAndIsNeverReplaced)
 		const char* what;
 		std::string bytes;
 	};
+	static constexpr char kGarbage[] = "\x00\xff\x13 not xml at all";
 	const Case cases[] = {
-		{ "garbage", std::string("\x00\xff\x13 not xml at all", 20) },
+		{ "garbage", std::string(kGarbage, sizeof(kGarbage) - 1) },
 		{ "truncated", truncated },
 		{ "not a bookmark file", "<?xml version=\"1.0\"?><html><body/></html>" },
 	};

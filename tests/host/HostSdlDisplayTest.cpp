@@ -13,6 +13,9 @@
 #include <X11/Xutil.h>
 
 #include "host/interface/HostBox.h"
+#include "host/interface/HostMenu.h"
+#include "host/interface/HostMenuBar.h"
+#include "host/interface/HostMenuItem.h"
 #include "host/kernel/HostKernel.h"
 #include "host/app/HostMessageFilter.h"
 #include "host/display/HostSdlDisplay.h"
@@ -335,3 +338,187 @@ TEST_F(SdlDisplayTest, AWakeThatCouldNotBeQueuedDoesNotSilenceLaterOnes)
 }
 
 } // namespace
+
+namespace {
+
+SDL_Event WindowEvent(SDL_Window* native, uint8 what)
+{
+	SDL_Event event {};
+	event.type = SDL_WINDOWEVENT;
+	event.window.event = what;
+	event.window.windowID = SDL_GetWindowID(native);
+	return event;
+}
+
+SDL_Event ButtonEvent(SDL_Window* native, bool down, HostPoint where)
+{
+	SDL_Event event {};
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.windowID = SDL_GetWindowID(native);
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.button.clicks = 1;
+	event.button.x = static_cast<int>(where.x);
+	event.button.y = static_cast<int>(where.y);
+	return event;
+}
+
+} // namespace
+
+TEST_F(SdlDisplayTest, LooksFeelsAndTheCloseBoxReachTheNativeWindow)
+{
+	struct Case {
+		host_window_look look;
+		host_window_feel feel;
+		uint32 flags;
+		Uint32 expected; // SDL flags the native window must have
+	};
+	const Case cases[] = {
+		{ HOST_MODAL_WINDOW_LOOK, HOST_MODAL_APP_WINDOW_FEEL, HOST_NOT_CLOSABLE, SDL_WINDOW_ALWAYS_ON_TOP },
+		{ HOST_FLOATING_WINDOW_LOOK, HOST_FLOATING_APP_WINDOW_FEEL, 0, SDL_WINDOW_ALWAYS_ON_TOP },
+		{ HOST_NO_BORDER_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0, SDL_WINDOW_BORDERLESS },
+		{ HOST_NO_BORDER_WINDOW_LOOK, HOST_MENU_WINDOW_FEEL, HOST_NOT_CLOSABLE, SDL_WINDOW_POPUP_MENU },
+	};
+	for (const Case& c : cases) {
+		auto* window = new HostWindow(HostRect(60, 60, 159, 119), "feel", c.look, c.feel, c.flags);
+		HostMessenger messenger(window);
+		window->Show();
+		SDL_Window* native = WaitForNative(window);
+		ASSERT_NE(native, nullptr);
+		EXPECT_EQ(SDL_GetWindowFlags(native) & c.expected, c.expected) << c.feel;
+		// The close box quits only a window that may be closed.
+		SDL_Event close = WindowEvent(native, SDL_WINDOWEVENT_CLOSE);
+		SDL_PushEvent(&close);
+		for (int i = 0; i < 50 && messenger.IsValid(); i++)
+			display->Pump(10);
+		EXPECT_EQ(messenger.IsValid(), (c.flags & HOST_NOT_CLOSABLE) != 0) << c.feel;
+		if (messenger.IsValid())
+			window->Quit();
+		display->Pump(10);
+	}
+}
+
+namespace {
+
+// Asks for the display's lock from another thread while SDL is inside one of its calls on the
+// display thread (the event watch runs there, inside SDL_ShowWindow).
+struct LockProbe {
+	HostSdlDisplay* display { nullptr };
+	HostWindow* window { nullptr };
+	std::atomic<bool> asked { false };
+	std::atomic<bool> answered { false };
+	bool answeredInTime { false };
+	std::thread asker;
+};
+
+int ProbeTheLock(void* data, SDL_Event* event)
+{
+	auto* probe = static_cast<LockProbe*>(data);
+	if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SHOWN || probe->asked.exchange(true))
+		return 1;
+	probe->asker = std::thread([probe] {
+		probe->display->NativeWindow(probe->window); // takes the display's lock
+		probe->answered = true;
+	});
+	for (int i = 0; i < 500 && !probe->answered; i++)
+		snooze(1000);
+	probe->answeredInTime = probe->answered;
+	return 1;
+}
+
+} // namespace
+
+TEST_F(SdlDisplayTest, WindowsDoNotWaitForTheDisplayThreadsSdlCalls)
+{
+	auto* window = new HostWindow(HostRect(70, 70, 169, 129), "probe", HOST_TITLED_WINDOW_LOOK,
+		HOST_NORMAL_WINDOW_FEEL, 0);
+	LockProbe probe;
+	probe.display = display;
+	probe.window = window;
+	SDL_AddEventWatch(ProbeTheLock, &probe);
+	window->Show();
+	WaitForNative(window);
+	SDL_DelEventWatch(ProbeTheLock, &probe);
+	ASSERT_TRUE(probe.asked.load()) << "SDL showed the window without telling";
+	probe.asker.join();
+	EXPECT_TRUE(probe.answeredInTime) << "the display thread held its lock while SDL showed the window";
+	window->Quit();
+	display->Pump(10);
+}
+
+namespace {
+
+class MenuOwner : public HostWindow {
+public:
+	MenuOwner()
+		:
+		HostWindow(HostRect(80, 80, 319, 239), "Tunewell", HOST_TITLED_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
+	void MessageReceived(HostMessage* message) override
+	{
+		if (message->what == 'NEXT')
+			chosen++;
+		HostWindow::MessageReceived(message);
+	}
+	void MenusBeginning() override { beginnings++; }
+	std::atomic<int> chosen { 0 };
+	std::atomic<int> beginnings { 0 };
+};
+
+} // namespace
+
+TEST_F(SdlDisplayTest, TheFileMenuOfARealWindowOpensAndAnItemIsPicked)
+{
+	auto* window = new MenuOwner();
+	auto* bar = new HostMenuBar(window->Bounds(), "menubar");
+	auto* file = new HostMenu("File");
+	file->AddItem(new HostMenuItem("Previous song", new HostMessage('PREV')));
+	file->AddItem(new HostMenuItem("Next song", new HostMessage('NEXT')));
+	bar->AddItem(file);
+	window->AddChild(bar);
+	window->Show();
+	SDL_Window* native = WaitForNative(window);
+	ASSERT_NE(native, nullptr);
+
+	// A click on "File", as the desktop reports it.
+	SDL_Event down = ButtonEvent(native, true, HostPoint(10, 5));
+	SDL_Event up = ButtonEvent(native, false, HostPoint(10, 5));
+	SDL_PushEvent(&down);
+	SDL_PushEvent(&up);
+	HostWindow* popUp = nullptr;
+	SDL_Window* popUpNative = nullptr;
+	for (int i = 0; i < 200 && popUpNative == nullptr; i++) {
+		display->Pump(10);
+		if (window->Lock()) {
+			popUp = file->Window();
+			window->Unlock();
+		}
+		if (popUp != nullptr)
+			popUpNative = display->NativeWindow(popUp);
+	}
+	ASSERT_NE(popUpNative, nullptr) << "the menu's own window never showed " << window->beginnings.load() << " " << popUp;
+	EXPECT_EQ(window->beginnings.load(), 1);
+	EXPECT_TRUE(SDL_GetWindowFlags(popUpNative) & SDL_WINDOW_SHOWN);
+
+	// A click on the second item, in the pop-up window.
+	ASSERT_TRUE(window->Lock());
+	HostRect item = file->ItemAt(1)->Frame();
+	HostPoint where = file->ConvertToWindow(HostPoint(item.left + 20, (item.top + item.bottom) / 2));
+	window->Unlock();
+	SDL_Event pick = ButtonEvent(popUpNative, true, where);
+	SDL_Event release = ButtonEvent(popUpNative, false, where);
+	SDL_PushEvent(&pick);
+	SDL_PushEvent(&release);
+	for (int i = 0; i < 200 && window->chosen.load() == 0; i++)
+		display->Pump(10);
+	EXPECT_EQ(window->chosen.load(), 1);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(file->Window(), nullptr) << "the menu closed";
+	window->Unlock();
+	for (int i = 0; i < 10; i++)
+		display->Pump(10);
+	EXPECT_EQ(display->NativeWindow(popUp), nullptr) << "its window is gone";
+	window->Quit();
+	display->Pump(10);
+}

@@ -1,6 +1,7 @@
 // Windows on the headless back end: event routing, filters, shortcuts, resizing modes,
 // coalesced redraws and drags, and views or windows that go away while others wait.
 // test-label: concurrency
+// test-label: input
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -130,6 +131,37 @@ TEST(WindowShortcutTest, CommandKeysSendTheShortcutMessage)
 	}
 	EXPECT_EQ(shortcuts, (std::vector<uint32> { 'abou', 'prev' }));
 	window->Quit();
+}
+
+TEST(WindowShortcutTest, AShortcutWhoseTargetIsGoneSendsNothing)
+{
+	struct Target : HostHandler {
+		std::atomic<int>* got;
+		void MessageReceived(HostMessage* message) override
+		{
+			if (message->what == 'tgt_')
+				(*got)++;
+		}
+	};
+	std::atomic<int> got { 0 };
+	HostWindow* window = OpenWindow(50, 50);
+	auto* target = new Target;
+	target->got = &got;
+	window->Lock();
+	window->AddHandler(target);
+	window->AddShortcut('k', 0, new HostMessage('tgt_'), target);
+	window->Unlock();
+	window->PostInput(Key(HOST_KEY_DOWN, 'k', HOST_COMMAND_KEY));
+	Settle(window);
+	EXPECT_EQ(got.load(), 1);
+	window->Lock();
+	window->RemoveHandler(target);
+	delete target;
+	window->Unlock();
+	window->PostInput(Key(HOST_KEY_DOWN, 'k', HOST_COMMAND_KEY));
+	EXPECT_EQ(window->PostAndWait(HostMessage('nop_')), HOST_OK);
+	EXPECT_EQ(got.load(), 1);
+	Close(window);
 }
 
 TEST(WindowDropTest, DroppedFilesReachTheWindowAsData)

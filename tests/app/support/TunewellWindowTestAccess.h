@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/TunewellWindow.h"
+#include "host/interface/HostPopUpMenu.h"
 #include "sliders/TMultiThumbMediaSlider.h"
 #include "sliders/TVolumeSlider.h"
 #include "transport/PlayPauseButton.h"
@@ -21,7 +22,7 @@ public:
 	uint32 Length() const { return fWindow->fLength.load(); }
 	int32 ShownValue() const { return fWindow->fShownValue.load(); }
 	std::string LyricLine() const { return fWindow->fLyricLine; }
-	int32 ReverbMark() const { return fWindow->fReverbMark; }
+	int32 ReverbMark() const { return fWindow->fReverbMenu->FindMarkedIndex(); }
 	const char* SongPath() const { return fWindow->fSongPath.Path(); }
 
 	TMultiThumbMediaSlider* PositionSlider() const { return fWindow->fPositionSlider; }
