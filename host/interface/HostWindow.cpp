@@ -259,14 +259,19 @@ status_t HostWindow::_SetMouseEventMask(HostView* view, uint32 mask, uint32 opti
 
 void HostWindow::_EndMouseMask()
 {
-	fPressedView = nullptr;
-	fMaskView = nullptr;
-	fMaskEvents = 0;
-	fMaskOptions = 0;
+	_ReleasePointer();
 	if (fDeactivationHeld) {
 		fDeactivationHeld = false;
 		_SetActive(false);
 	}
+}
+
+void HostWindow::_ReleasePointer()
+{
+	fPressedView = nullptr;
+	fMaskView = nullptr;
+	fMaskEvents = 0;
+	fMaskOptions = 0;
 }
 
 bool HostWindow::_NewerMoveQueued(uint64 token)
@@ -311,12 +316,12 @@ void HostWindow::_HandleMouse(HostMessage* message)
 		return; // a newer position is on its way
 	const bool freshPress = message->what == HOST_MOUSE_DOWN && buttons != 0 && (buttons & heldBefore) == 0;
 	if (fButtonsHeld && ((message->what == HOST_MOUSE_MOVED && buttons == 0) || freshPress)) {
-		// The release went missing: the pressed view hears it here, and the event is an
-		// ordinary one after it.
-		HostMessage release(HOST_MOUSE_UP);
-		release.AddPoint("where", where);
-		release.AddInt32("buttons", 0);
-		_HandleMouse(&release);
+		// The release went missing (or something else, open menus say, took it): the view
+		// that holds the press hears it here, and the event is an ordinary one after it.
+		HostView* holder = capture != nullptr ? capture : fPressedView;
+		_EndMouseMask();
+		if (holder != nullptr)
+			holder->MouseUp(holder->ConvertFromWindow(where));
 		capture = nullptr;
 	}
 	fButtonsHeld = message->what == HOST_MOUSE_DOWN || buttons != 0;

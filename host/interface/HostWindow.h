@@ -162,6 +162,8 @@ private:
 	status_t _SetMouseEventMask(HostView* view, uint32 mask, uint32 options);
 	// The release of the held buttons: the mask ends, a deactivation it held back happens.
 	void _EndMouseMask();
+	// The pressed view, and a view that asked for the pointer, let it go (menus take it).
+	void _ReleasePointer();
 	bool _NewerMoveQueued(uint64 token);
 	// Whether a release must reach the queue even when it is full (its press is queued).
 	bool _ReleaseOwed(const HostMessage& message);
