@@ -57,7 +57,9 @@ void HostMenuTracker::Open(HostMenuBar* bar, int32 index, bool pressed, bool sel
 		fSticky = !pressed;
 		fSwallowUp = false;
 		// The view that got the press must not keep the pointer: the menus have it now.
-		fOwner->fCaptureView = nullptr;
+		fOwner->fPressedView = nullptr;
+		fOwner->fMaskView = nullptr;
+		fOwner->fMaskEvents = 0;
 		if (!bar->_IsFieldBar() && bar == fOwner->KeyMenuBar()) {
 			int64 token = bar->Token();
 			fOwner->MenusBeginning();
