@@ -137,8 +137,10 @@ TEST_F(HostSliderTest, HooksDrawInOrderIntoTheOffscreenViewWhichReachesTheScreen
 	probe->fCalls.clear();
 	probe->DrawSlider();
 	EXPECT_TRUE(probe->fCalls.empty());
+	// Back in a window it has its offscreen view again (and the window deletes it).
+	fWindow->AddChild(probe);
+	EXPECT_NE(probe->OffscreenView(), nullptr);
 	fWindow->Unlock();
-	delete probe;
 }
 
 TEST_F(HostSliderTest, ThePointerAndTheThumbAgreeOnEveryPixel)
