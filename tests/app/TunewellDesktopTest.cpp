@@ -86,6 +86,13 @@ float LoudestOfLast(const std::string& path, double seconds)
 	return loudest;
 }
 
+// Silent over the whole of the last `seconds`: too short an output so far is not silence.
+bool SilentForLast(const std::string& path, double seconds)
+{
+	const float loudest = LoudestOfLast(path, seconds);
+	return loudest >= 0 && loudest < kSilence;
+}
+
 template <typename Condition>
 bool Within(bigtime_t timeout, Condition condition)
 {
@@ -195,10 +202,10 @@ TEST_F(TunewellDesktopTest, PlaysPausesAndQuits)
 		<< "no sound";
 
 	Shell("xdotool key --window " + window + " space");
-	EXPECT_TRUE(Within(3000000, [&] { return LoudestOfLast(fOutput, 0.5) < kSilence; }))
+	EXPECT_TRUE(Within(3000000, [&] { return SilentForLast(fOutput, 0.5); }))
 		<< "still sounding after space";
 	snooze(500000);
-	EXPECT_LT(LoudestOfLast(fOutput, 0.5), kSilence) << "the pause did not hold";
+	EXPECT_TRUE(SilentForLast(fOutput, 0.5)) << "the pause did not hold";
 	Shell("xdotool key --window " + window + " space");
 	EXPECT_TRUE(Within(3000000, [&] { return LoudestOfLast(fOutput, 0.2) > 0.01f; }))
 		<< "silent after the second space";
