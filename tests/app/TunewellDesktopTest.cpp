@@ -214,10 +214,7 @@ TEST_F(TunewellDesktopTest, PlaysPausesAndQuits)
 	EXPECT_EQ(ExitStatus(10000000), 0);
 }
 
-// Disabled: on the desktop display a click on "File" starts the menu's tracking (the keys go
-// to it from then on, so Ctrl+Q no longer quits) but no window of the menu appears; with the
-// headless display the same click opens it (TunewellLayoutTest).
-TEST_F(TunewellDesktopTest, DISABLED_AClickOnFileOpensTheMenu)
+TEST_F(TunewellDesktopTest, AClickOnFileOpensTheMenu)
 {
 	Start();
 	const std::string window = WaitForWindow();
@@ -227,6 +224,9 @@ TEST_F(TunewellDesktopTest, DISABLED_AClickOnFileOpensTheMenu)
 	EXPECT_TRUE(Within(3000000, [&] { return VisibleWindows() > before; })) << "no menu opened";
 	Shell("xdotool key --window " + window + " Escape");
 	EXPECT_TRUE(Within(3000000, [&] { return VisibleWindows() == before; })) << "menu stayed";
+	// With no window manager (Xvfb) the focus that went to the menu's window is given back to
+	// nobody; a desktop's window manager returns it to the player.
+	Shell("xdotool windowfocus --sync " + window);
 	Shell("xdotool key --window " + window + " ctrl+q");
 	EXPECT_EQ(ExitStatus(10000000), 0);
 }
