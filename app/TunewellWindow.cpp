@@ -510,9 +510,15 @@ TunewellWindow::PlayingTimeCbf(uint32 position, int32)
 		return;
 	if (!_LockForCallback())
 		return;
-	fPositionSlider->SetValueFor(value, 0, true, true);
-	fPositionSlider->UpdateTime(position, 0);
-	fShownValue.store(value);
+	// A tick from outside the loop (one reported before a start's seek took hold) must not push
+	// the in-point or out-point thumb along: a pushed thumb reports its move, and the loop the
+	// user set would follow it.
+	value = std::clamp(value, _ValueFor(fInPoint), std::max(_ValueFor(fInPoint), _ValueFor(fOutPoint.load())));
+	if (value != fShownValue.load()) {
+		fPositionSlider->SetValueFor(value, 0, true, true);
+		fPositionSlider->UpdateTime(position, 0);
+		fShownValue.store(value);
+	}
 	Unlock();
 }
 
