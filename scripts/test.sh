@@ -7,12 +7,17 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh" "$top/build"
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# With no session bus, libdbus (which SDL uses for input methods and thread priority) would
+# start one by forking under the X display the tests run on; a fork inside a multithreaded
+# ThreadSanitizer process can hang the child, and the parent waits for it for ever. Tests that
+# need a bus start a private one of their own.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/tunewell-test-bus}"
 run_ctest() { # build-dir [ctest args...]
   local dir="$1"; shift
   if command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j 2 "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j 2 "$@"
   else
-    ctest --test-dir "$dir" --output-on-failure -j 2 "$@"
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 -j 2 "$@"
   fi
 }
 
