@@ -451,6 +451,15 @@ TEST_F(TunewellTest, TheAboutBoxNamesTheProgramInBoldAndTheBankInUse)
 		}
 	}
 	ASSERT_NE(alert, nullptr);
+	// The alert is listed from its construction; its text is styled by the time Go shows it.
+	for (int32 waited = 0; waited < 500; waited++) {
+		ASSERT_TRUE(alert->Lock());
+		const bool shown = !alert->IsHidden();
+		alert->Unlock();
+		if (shown)
+			break;
+		snooze(10000);
+	}
 	ASSERT_TRUE(alert->Lock());
 	const std::string text = alert->TextView()->Text();
 	HostFont first;
