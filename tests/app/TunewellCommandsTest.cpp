@@ -15,6 +15,7 @@
 #include "host/app/HostMessageFilter.h"
 #include "host/interface/HostInterfaceDefs.h"
 #include "support/KarFixture.h"
+#include "support/OfflineWindowTest.h"
 #include "support/TunewellWindowTestAccess.h"
 
 using karfixture::MakeSong;
@@ -65,17 +66,9 @@ private:
 	std::vector<uint32> fCommands;
 };
 
-class TunewellCommandsTest : public testing::Test {
+class TunewellCommandsTest : public OfflineWindowTest {
 protected:
-	void SetUp() override
-	{
-		fWindow = new TunewellWindow();
-		fWindow->Mixer()->SetOfflineMode(true);
-		fAccess = std::make_unique<TunewellWindowTestAccess>(fWindow);
-		fWindow->Show();
-	}
 
-	void TearDown() override { fWindow->Quit(); }
 
 	void Load()
 	{
@@ -130,8 +123,6 @@ protected:
 	}
 
 	TempFile fSong { TwoSecondSong() };
-	TunewellWindow* fWindow { nullptr };
-	std::unique_ptr<TunewellWindowTestAccess> fAccess;
 };
 
 struct SkipCase {

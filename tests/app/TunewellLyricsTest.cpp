@@ -18,6 +18,7 @@
 #include "host/interface/HostTextEncoding.h"
 #include "lyrics/LyricView.h"
 #include "support/KarFixture.h"
+#include "support/OfflineWindowTest.h"
 #include "support/TunewellWindowTestAccess.h"
 
 using karfixture::MakeSong;
@@ -103,17 +104,9 @@ void PrintTo(const Mark& mark, std::ostream* out)
 	*out << "[" << mark.start << ", " << mark.end << ")";
 }
 
-class TunewellLyricsTest : public testing::Test {
+class TunewellLyricsTest : public OfflineWindowTest {
 protected:
-	void SetUp() override
-	{
-		fWindow = new TunewellWindow();
-		fWindow->Mixer()->SetOfflineMode(true);
-		fAccess = std::make_unique<TunewellWindowTestAccess>(fWindow);
-		fWindow->Show();
-	}
 
-	void TearDown() override { fWindow->Quit(); }
 
 	// What the screen shows now: the range marked at the last Update, which must also be the
 	// current fragment (nothing waits for an Update that would move the mark).
@@ -187,8 +180,6 @@ protected:
 		fWindow->Unlock();
 	}
 
-	TunewellWindow* fWindow { nullptr };
-	std::unique_ptr<TunewellWindowTestAccess> fAccess;
 };
 
 TEST_F(TunewellLyricsTest, TheMarkIsAFunctionOfTheSongTimeAfterEveryKindOfSeek)

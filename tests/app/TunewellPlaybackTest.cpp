@@ -16,6 +16,7 @@
 #include "host/kernel/HostKernel.h"
 #include "lyrics/LyricView.h"
 #include "support/KarFixture.h"
+#include "support/OfflineWindowTest.h"
 #include "support/TunewellWindowTestAccess.h"
 
 using karfixture::MakeSong;
@@ -33,21 +34,9 @@ std::vector<uint8_t> CountingSong()
 		2000);
 }
 
-class TunewellPlaybackTest : public testing::Test {
+class TunewellPlaybackTest : public OfflineWindowTest {
 protected:
-	void SetUp() override
-	{
-		fWindow = new TunewellWindow();
-		fWindow->Mixer()->SetOfflineMode(true);
-		fAccess = std::make_unique<TunewellWindowTestAccess>(fWindow);
-		fWindow->Show();
-	}
 
-	void TearDown() override
-	{
-		if (fWindow != nullptr)
-			fWindow->Quit();
-	}
 
 	// Renders until the song stops (or `limit` microseconds of song time passed).
 	void PlayOffline(uint32 limit = 5000000)
@@ -56,8 +45,6 @@ protected:
 			ASSERT_EQ(fWindow->Mixer()->AdvanceOffline(10000), kBAENoError);
 	}
 
-	TunewellWindow* fWindow { nullptr };
-	std::unique_ptr<TunewellWindowTestAccess> fAccess;
 };
 
 TEST_F(TunewellPlaybackTest, HighlightsEachSungFragmentInOrder)

@@ -8,21 +8,18 @@
 #include "app/TunewellWindow.h"
 #include "host/interface/HostInterfaceDefs.h"
 #include "support/KarFixture.h"
+#include "support/OfflineWindowTest.h"
 #include "support/TunewellWindowTestAccess.h"
 
 namespace {
 
-class TunewellSliderCommandsTest : public testing::Test {
+class TunewellSliderCommandsTest : public OfflineWindowTest {
 protected:
 	void SetUp() override
 	{
-		fWindow = new TunewellWindow();
-		fWindow->Mixer()->SetOfflineMode(true);
-		fAccess = std::make_unique<TunewellWindowTestAccess>(fWindow);
-		fWindow->Show();
+		OfflineWindowTest::SetUp();
 		ASSERT_EQ(fWindow->Loadsong(fFile.Path()), 0);
 	}
-	void TearDown() override { fWindow->Quit(); }
 
 	// Press at a point of the view, move to another, release there.
 	void Drag(HostView* view, HostPoint from, HostPoint to)
@@ -54,8 +51,6 @@ protected:
 
 	// A 2-second song with a text event; the window's range is 0...1000 thousandths of it.
 	karfixture::TempFile fFile { karfixture::MakeSong({ { 100, "la" } }, 2000) };
-	TunewellWindow* fWindow { nullptr };
-	std::unique_ptr<TunewellWindowTestAccess> fAccess;
 };
 
 TEST_F(TunewellSliderCommandsTest, TheThumbsSetTheLoopAndTheStartingPoint)
