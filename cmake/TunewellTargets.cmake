@@ -15,6 +15,7 @@ endfunction()
 # tunewell_tests(DEPS...): one test executable per *Test.cpp file in the current folder.
 # A file whose text holds the line "// test-label: concurrency" is also built and run under
 # ThreadSanitizer by scripts/test.sh; "// test-label: input" under AddressSanitizer.
+# "// test-lock: NAME": no two tests holding the same NAME run at once.
 function(tunewell_tests)
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
   file(GLOB helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
@@ -39,6 +40,19 @@ function(tunewell_tests)
     # A list would be split apart on its way through gtest_discover_tests; one joined label
     # still matches `ctest -L input`, which takes a pattern.
     string(JOIN "," joined ${labels})
-    gtest_discover_tests(${name} PROPERTIES LABELS "${joined}" DISCOVERY_TIMEOUT 60)
+    # "// test-lock: display" marks tests that drive real windows through the X server's focus
+    # and input: no two of them may run at once on the one display of a test run.
+    set(lock "")
+    file(STRINGS "${file}" locks REGEX "^// test-lock: ")
+    if(locks)
+      list(GET locks 0 lock)
+      string(REPLACE "// test-lock: " "" lock "${lock}")
+    endif()
+    if(lock)
+      gtest_discover_tests(${name} PROPERTIES LABELS "${joined}" RESOURCE_LOCK "${lock}"
+        DISCOVERY_TIMEOUT 60)
+    else()
+      gtest_discover_tests(${name} PROPERTIES LABELS "${joined}" DISCOVERY_TIMEOUT 60)
+    endif()
   endforeach()
 endfunction()

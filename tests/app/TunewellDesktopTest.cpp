@@ -4,6 +4,7 @@
 // in a window of its own. Input goes in through xdotool; the sound comes out through SDL's
 // disk audio driver into a file the test reads. Skipped without a display or xdotool.
 
+// test-lock: display
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The desktop back end shows exactly what the views drew: a real SDL2 window (under Xvfb when
 // the suite runs headless) read back from the X server must equal the window's own frame.
 // Skipped when there is no display to open.
+// test-lock: display
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
