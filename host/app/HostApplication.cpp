@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/app/HostAppDefs.h"
 #include "host/app/HostCommandLine.h"
@@ -143,9 +144,12 @@ void HostApplication::PostStartupDocuments(const std::vector<std::string>& files
 
 void HostApplication::RecordRecentDocuments(const HostMessage* message)
 {
+	std::vector<HostEntryRef> refs;
 	HostEntryRef ref;
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == HOST_OK; i++)
-		host_roster->AddToRecentDocuments(&ref, fSignature.c_str());
+		refs.push_back(ref);
+	if (!refs.empty())
+		host_roster->AddToRecentDocuments(refs, fSignature.c_str());
 }
 
 void HostApplication::Quit()

@@ -220,36 +220,48 @@ status_t HostRoster::AddToRecentDocuments(const HostEntryRef* ref, const char* s
 {
 	if (ref == nullptr || ref->Path().empty())
 		return HOST_BAD_VALUE;
-	const std::string owner = SignatureOrRunning(signature);
-	if (owner.empty())
-		return HOST_BAD_VALUE;
 	struct stat info;
 	if (::stat(ref->Path().c_str(), &info) != 0)
 		return HOST_ENTRY_NOT_FOUND;
-	gchar* uri = g_filename_to_uri(ref->Path().c_str(), nullptr, nullptr);
-	if (uri == nullptr)
+	return AddToRecentDocuments(std::vector<HostEntryRef> { *ref }, signature);
+}
+
+status_t HostRoster::AddToRecentDocuments(const std::vector<HostEntryRef>& refs, const char* signature) const
+{
+	const std::string owner = SignatureOrRunning(signature);
+	if (owner.empty())
 		return HOST_BAD_VALUE;
 
 	std::lock_guard lock(sWriteLock);
 	const std::string path = RecentDocumentsPath();
 	BookmarkFile file;
 	// Read right before writing, so that what others wrote meanwhile is kept.
-	if (Load(path, &file) == FileState::kUnusable) {
-		g_free(uri);
+	if (Load(path, &file) == FileState::kUnusable)
 		return HOST_IO_ERROR;
-	}
 	const std::string application = DesktopName(owner);
 	const std::string exec = application + " %u";
-	if (!g_bookmark_file_has_item(file.get(), uri)) {
-		gchar* display = g_filename_display_basename(ref->Path().c_str());
-		g_bookmark_file_set_title(file.get(), uri, display);
-		g_free(display);
-		g_bookmark_file_set_mime_type(file.get(), uri, MimeTypeOf(ref->Path()));
+	bool added = false;
+	for (const HostEntryRef& ref : refs) {
+		struct stat info;
+		if (ref.Path().empty() || ::stat(ref.Path().c_str(), &info) != 0)
+			continue;
+		gchar* uri = g_filename_to_uri(ref.Path().c_str(), nullptr, nullptr);
+		if (uri == nullptr)
+			continue;
+		if (!g_bookmark_file_has_item(file.get(), uri)) {
+			gchar* display = g_filename_display_basename(ref.Path().c_str());
+			g_bookmark_file_set_title(file.get(), uri, display);
+			g_free(display);
+			g_bookmark_file_set_mime_type(file.get(), uri, MimeTypeOf(ref.Path()));
+		}
+		g_bookmark_file_add_application(file.get(), uri, application.c_str(), exec.c_str());
+		if (!g_bookmark_file_has_group(file.get(), uri, owner.c_str(), nullptr))
+			g_bookmark_file_add_group(file.get(), uri, owner.c_str());
+		g_free(uri);
+		added = true;
 	}
-	g_bookmark_file_add_application(file.get(), uri, application.c_str(), exec.c_str());
-	if (!g_bookmark_file_has_group(file.get(), uri, owner.c_str(), nullptr))
-		g_bookmark_file_add_group(file.get(), uri, owner.c_str());
-	g_free(uri);
+	if (!added)
+		return HOST_ENTRY_NOT_FOUND;
 
 	gchar* folder = g_path_get_dirname(path.c_str());
 	g_mkdir_with_parents(folder, 0700);

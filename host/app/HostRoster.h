@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/app/HostMessage.h"
 #include "host/support/HostEntryRef.h"
@@ -34,6 +35,10 @@ public:
 	// Records the existing document as used just now by the application with `signature`
 	// (the running application's when null).
 	status_t AddToRecentDocuments(const HostEntryRef* ref, const char* signature = nullptr) const;
+	// The same for several documents in one read and one write of the file (a drop of many
+	// files must not rewrite it once per file); documents that do not exist are passed over.
+	status_t AddToRecentDocuments(const std::vector<HostEntryRef>& refs,
+		const char* signature = nullptr) const;
 
 	// The file the list lives in.
 	static std::string RecentDocumentsPath();
