@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <ctime>
 
 #include "host/interface/HostInterfaceDefs.h"
@@ -65,20 +66,20 @@ double ThreadSeconds()
 	return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-void BM_TimeCallbackUpdate(benchmark::State& state)
+// Runs `work` under the window's lock once per iteration and reports its wall and thread CPU
+// time per iteration as NAME_wall_us and NAME_cpu_us, and the CPU time's ratio to `budget`.
+template <typename Work>
+void MeasureLocked(benchmark::State& state, SliderWindow& fixture, const char* name, double budget,
+	Work work)
 {
-	SliderWindow fixture;
 	Clock::duration spent {};
 	int64 iterations = 0;
-	int32 value = 0;
 	double cpu = 0;
 	for (auto _ : state) {
-		value = (value + 1) % 1001;
 		double cpuStart = ThreadSeconds();
 		auto start = Clock::now();
 		fixture.window->Lock();
-		fixture.slider->SetValueFor(value, 0, true, true);
-		fixture.slider->UpdateTime(static_cast<int64>(value) * 240000, 0);
+		work();
 		fixture.window->UpdateIfNeeded();
 		fixture.window->Unlock();
 		spent += Clock::now() - start;
@@ -87,34 +88,27 @@ void BM_TimeCallbackUpdate(benchmark::State& state)
 	}
 	double each = Seconds(spent) / std::max<int64>(iterations, 1);
 	double eachCpu = cpu / std::max<int64>(iterations, 1);
-	state.counters["update_wall_us"] = each * 1e6;
-	state.counters["update_cpu_us"] = eachCpu * 1e6;
-	state.counters["ratio_to_budget"] = eachCpu / kUpdateBudget;
+	state.counters[std::string(name) + "_wall_us"] = each * 1e6;
+	state.counters[std::string(name) + "_cpu_us"] = eachCpu * 1e6;
+	state.counters["ratio_to_budget"] = eachCpu / budget;
+}
+
+void BM_TimeCallbackUpdate(benchmark::State& state)
+{
+	SliderWindow fixture;
+	int32 value = 0;
+	MeasureLocked(state, fixture, "update", kUpdateBudget, [&] {
+		value = (value + 1) % 1001;
+		fixture.slider->SetValueFor(value, 0, true, true);
+		fixture.slider->UpdateTime(static_cast<int64>(value) * 240000, 0);
+	});
 }
 BENCHMARK(BM_TimeCallbackUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRedraw(benchmark::State& state)
 {
 	SliderWindow fixture;
-	Clock::duration spent {};
-	int64 iterations = 0;
-	double cpu = 0;
-	for (auto _ : state) {
-		double cpuStart = ThreadSeconds();
-		auto start = Clock::now();
-		fixture.window->Lock();
-		fixture.slider->Invalidate();
-		fixture.window->UpdateIfNeeded();
-		fixture.window->Unlock();
-		spent += Clock::now() - start;
-		cpu += ThreadSeconds() - cpuStart;
-		iterations++;
-	}
-	double each = Seconds(spent) / std::max<int64>(iterations, 1);
-	double eachCpu = cpu / std::max<int64>(iterations, 1);
-	state.counters["redraw_wall_us"] = each * 1e6;
-	state.counters["redraw_cpu_us"] = eachCpu * 1e6;
-	state.counters["ratio_to_budget"] = eachCpu / kFullRedrawBudget;
+	MeasureLocked(state, fixture, "redraw", kFullRedrawBudget, [&] { fixture.slider->Invalidate(); });
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
