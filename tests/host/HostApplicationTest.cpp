@@ -256,22 +256,29 @@ public:
 	}
 };
 
-} // namespace
-
-TEST(HostApplication, AWindowAskingTheApplicationWhileItIsQuitWindowsDoesNotHang)
+// Runs `app` with a ChattyWindow that is sent `command` once the application has launched;
+// the window must be gone when the application's loop ends.
+void RunWithChattyWindow(HostApplication& app, uint32 command)
 {
-	AnsweringApp app;
 	std::atomic<bool> deleted { false };
 	auto* window = new ChattyWindow(&deleted);
 	window->Run();
 	std::thread starter([&] {
 		while (app.IsLaunching())
 			snooze(1000);
-		HostMessenger(window).SendMessage('sync');
+		HostMessenger(window).SendMessage(command);
 	});
 	app.Run();
 	starter.join();
 	EXPECT_TRUE(deleted.load());
+}
+
+} // namespace
+
+TEST(HostApplication, AWindowAskingTheApplicationWhileItIsQuitWindowsDoesNotHang)
+{
+	AnsweringApp app;
+	RunWithChattyWindow(app, 'sync');
 	// The question was answered before the window was asked to quit.
 	const std::vector<std::string> expected = { "ready", "quit?", "ping" };
 	EXPECT_EQ(app.Log(), expected);
@@ -280,16 +287,6 @@ TEST(HostApplication, AWindowAskingTheApplicationWhileItIsQuitWindowsDoesNotHang
 TEST(HostApplication, AWindowCallingTheApplicationsQuitDoesNotHang)
 {
 	RecordingApp app;
-	std::atomic<bool> deleted { false };
-	auto* window = new ChattyWindow(&deleted);
-	window->Run();
-	std::thread starter([&] {
-		while (app.IsLaunching())
-			snooze(1000);
-		HostMessenger(window).SendMessage('quit');
-	});
-	app.Run();
-	starter.join();
-	EXPECT_TRUE(deleted.load());
+	RunWithChattyWindow(app, 'quit');
 	EXPECT_FALSE(app.Lock());
 }
