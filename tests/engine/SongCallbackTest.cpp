@@ -8,6 +8,7 @@
 
 #include "engine/MidiFileReader.h"
 #include "engine/SongPlayer.h"
+#include "engine/ThreadWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,13 @@ TEST(SongCallbacks, PlaysThroughAnAudioDeviceWhenOneOpens)
 
 namespace {
 
+double ThreadCpuSeconds()
+{
+	timespec time {};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+	return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+}
+
 // Takes the processor away from the calling thread for a while, leaving it runnable all along
 // (preempted, as a busy machine would): the thread and a spinning helper share one processor,
 // the thread at the idle priority, so it runs again only once the helper stops spinning.
@@ -461,6 +469,8 @@ public:
 		fHelper = std::thread([this, one] {
 			pthread_setaffinity_np(pthread_self(), sizeof one, &one);
 			std::unique_lock lock(fMutex);
+			fWaiting = true;
+			fStarted.notify_one();
 			for (;;) {
 				fWake.wait(lock, [this] { return fGo || fQuit; });
 				if (fQuit)
@@ -474,6 +484,12 @@ public:
 				lock.lock();
 			}
 		});
+		{
+			// Until the helper waits it holds the mutex, and a Preempt taking it then would block:
+			// the caller would have moved on by itself rather than been preempted.
+			std::unique_lock lock(fMutex);
+			fStarted.wait(lock, [this] { return fWaiting; });
+		}
 		sched_param none {};
 		fIdle = pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0;
 	}
@@ -509,16 +525,11 @@ public:
 	}
 
 private:
-	static double ThreadCpuSeconds()
-	{
-		timespec time {};
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-		return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-	}
-
 	std::chrono::milliseconds fSpin;
 	std::mutex fMutex;
 	std::condition_variable fWake;
+	std::condition_variable fStarted;
+	bool fWaiting { false };
 	bool fGo { false };
 	std::atomic<int> fRounds { 0 };
 	bool fQuit { false };
@@ -549,8 +560,15 @@ TEST(SongCallbacks, AStartFollowedByAPauseOrSeekNeverSoundsFirstThoughItsThreadI
 			ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
 			Recorder recorder;
 			song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+			const double cpuBeforeStart = ThreadCpuSeconds();
 			ASSERT_EQ(song.Start(), kBAENoError);
-			preempted += preemptor.Preempt() ? 1 : 0;
+			// A thread that ran for the watch's limit has moved on by the engine's rule: such a
+			// round (the helper was late, or a sanitizer slowed the calls) shows nothing.
+			if (!preemptor.Preempt() || ThreadCpuSeconds() - cpuBeforeStart >= 0.8e-9 * ThreadWatch::kBusyNanoseconds) {
+				song.Stop();
+				continue;
+			}
+			++preempted;
 			// Nothing of the song has been rendered or delivered: its clock has not moved.
 			EXPECT_EQ(song.GetMicrosecondPosition(), 0u) << "round " << round;
 			if (pause) {
