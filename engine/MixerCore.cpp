@@ -367,7 +367,14 @@ void MixerCore::StopNotifier()
 	}
 }
 
-void MixerCore::WakeNotifier() { fNotifierWake.notify_all(); }
+void MixerCore::WakeNotifier()
+{
+	{
+		std::lock_guard notifier(fNotifierMutex);
+		++fNotifierWakes;
+	}
+	fNotifierWake.notify_all();
+}
 
 void MixerCore::NotifierLoop(uint64_t generation)
 {
@@ -378,7 +385,9 @@ void MixerCore::NotifierLoop(uint64_t generation)
 	auto nextTick = Clock::now() + kNotifyPeriod;
 	while (!ended()) {
 		std::shared_ptr<SongPlayer> song = fNotifySong;
-		auto wake = nextTick;
+		const uint64_t wakes = fNotifierWakes;
+		// With no song to sound there is nothing to do until one starts (which wakes it).
+		auto wake = song ? nextTick : Clock::now() + SongPlayer::kRestingSleep;
 		if (song) {
 			lock.unlock();
 			const auto left = std::chrono::duration_cast<std::chrono::microseconds>(nextTick - Clock::now());
@@ -387,7 +396,7 @@ void MixerCore::NotifierLoop(uint64_t generation)
 		}
 		// A wake-up (a start, a resume) looks again at once.
 		if (fNotifySong == song && !ended())
-			fNotifierWake.wait_until(lock, wake);
+			fNotifierWake.wait_until(lock, wake, [&] { return fNotifierWakes != wakes || ended(); });
 		if (ended())
 			break;
 		const auto now = Clock::now();

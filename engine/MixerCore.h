@@ -7,7 +7,9 @@
 //   not move. Never allocates (scratch buffers are made at construction), never calls out.
 // - Notifier thread (live mode): Tick on the song that sounds, with its time callback every
 //   kNotifyPeriod and in between whenever its next meta-event is due to be heard: it sleeps
-//   until then rather than polling.
+//   until then rather than polling. With no time callback set (or no song playing) it rests
+//   until the next meta-event, the song's end or a transport call, so a player without a window
+//   costs no more than its audio.
 // - Bank loader thread: builds a new FluidSynthesizer with the bank; installs it under
 //   fRenderMutex. The previous synthesizer goes on playing what it was playing until then
 //   (songs started meanwhile are held), and is destroyed on the loader thread, outside the lock.
@@ -174,6 +176,7 @@ private:
 	std::condition_variable fNotifierWake;
 	bool fNotifierQuit { false };
 	uint64_t fNotifierGeneration { 0 };	// counts the notifiers started
+	uint64_t fNotifierWakes { 0 };	// counts WakeNotifier calls: none is lost while it looks ahead
 	std::thread fNotifier;
 	std::shared_ptr<SongPlayer> fNotifySong;	// under fNotifierMutex
 };

@@ -383,6 +383,8 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 	}
 	if (deliverPassed)
 		DeliverMetaEvents(target, toEnd, false);
+	else
+		fCore->WakeNotifier();	// the next meta-event and the end have moved
 	return kBAENoError;
 }
 
@@ -402,6 +404,8 @@ void SongPlayer::SetCallback(CallbackKind kind, Callback& slot, void*& slotRefer
 	std::unique_lock delivery(fDeliveryMutex);
 	slot = callback;
 	slotReference = reference;
+	if (callback)
+		fCore->WakeNotifier();	// a notifier resting for want of callbacks takes up their pace
 	if (!callback) {
 		CancelLocked(kind == CallbackKind::Time, kind == CallbackKind::Meta, kind == CallbackKind::Done);
 		DrainLocked(delivery);
@@ -603,18 +607,30 @@ std::chrono::microseconds SongPlayer::SleepBeforeNext(std::chrono::microseconds 
 {
 	using std::chrono::microseconds;
 	if (!fStarted || fPaused)
-		return limit;
+		return std::max(limit, kRestingSleep);	// a start or resume wakes the notifier
 	if (fArmed)
 		return std::min(limit, microseconds(1000));	// look at the starting thread again soon
 	uint64_t next = UINT64_MAX;
+	uint64_t length = 0;
+	bool ticks = true;
 	{
 		std::lock_guard delivery(fDeliveryMutex);
-		if (fDeliverySong && fMetaCursor < fMetaIndex.size())
+		// With no one listening, a meta-event needs no wake-up (it is passed over at the next one).
+		if (fDeliverySong && fMetaCallback && fMetaCursor < fMetaIndex.size())
 			next = fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+		// Without a time callback the ticks have nothing to do but notice the end: sleep
+		// towards it instead of waking every period (a player without a window).
+		ticks = fTimeCallback != nullptr || !fDeliverySong;
+		length = fDeliverySong ? fDeliverySong->fLength : 0;
+	}
+	const uint64_t heard = HeardNow();
+	if (!ticks) {
+		const uint64_t toEnd = length > heard ? length - heard : 0;
+		limit = std::max(limit, microseconds(static_cast<int64_t>(std::min<uint64_t>(toEnd, kRestingSleep.count()))));
+		limit = std::max(limit, microseconds(MixerCore::kNotifyPeriod));	// at the end, the usual pace
 	}
 	if (next == UINT64_MAX)
 		return limit;
-	const uint64_t heard = HeardNow();
 	if (next <= heard)
 		return microseconds(0);
 	return std::min(limit, microseconds(static_cast<int64_t>(std::min<uint64_t>(next - heard, INT32_MAX))));

@@ -99,8 +99,10 @@ public:
 	// by now, the time callback when `timeCallback`, and the done callback at the end.
 	void Tick(bool timeCallback);
 	// Live: how long the notifier may sleep before the next meta-event is heard or an armed
-	// start should be looked at again (at most `limit`).
+	// start should be looked at again: at most `limit` (the next tick) while a time callback is
+	// set; without one, until the song's end is heard, up to kRestingSleep.
 	std::chrono::microseconds SleepBeforeNext(std::chrono::microseconds limit) const;
+	static constexpr std::chrono::microseconds kRestingSleep { 250000 };
 	// Offline: the song time of the next meta-event to deliver, if it is due to be heard
 	// (started, committed, not paused); UINT64_MAX otherwise. And the time heard now.
 	uint64_t NextMetaTime() const;
