@@ -372,7 +372,7 @@ void HostTextView::_Layout(int32 offset)
 		}
 		line.ascent = ascent;
 		line.height = std::ceil(ascent + below);
-		line.width = _Advance(from, to);
+		line.width = kUnmeasured;
 	};
 
 	for (;;) {
@@ -460,9 +460,9 @@ int32 HostTextView::OffsetAt(HostPoint point) const
 	if (fLines.empty())
 		return 0;
 	int32 index = LineAt(point);
-	const Line& line = fLines[index];
-	float x = _LineLeft(line);
+	float x = _LineLeft(index);
 	int32 end = _LineEnd(index);
+	const Line& line = fLines[index];
 	for (int32 i = line.offset; i < end; i++) {
 		float w = _Advance(i, i + 1);
 		if (point.x < x + w / 2)
@@ -472,9 +472,19 @@ int32 HostTextView::OffsetAt(HostPoint point) const
 	return end;
 }
 
-float HostTextView::_LineLeft(const Line& line) const
+float HostTextView::_LineWidth(int32 index) const
 {
-	float room = fTextRect.Width() + 1 - line.width;
+	const Line& line = fLines[index];
+	if (line.width == kUnmeasured)
+		line.width = _Advance(line.offset, _LineEnd(index));
+	return line.width;
+}
+
+float HostTextView::_LineLeft(int32 index) const
+{
+	if (fAlignment == HOST_ALIGN_LEFT)
+		return fTextRect.left;
+	float room = fTextRect.Width() + 1 - _LineWidth(index);
 	switch (fAlignment) {
 		case HOST_ALIGN_CENTER: return fTextRect.left + std::floor(room / 2);
 		case HOST_ALIGN_RIGHT: return fTextRect.left + room;
@@ -489,12 +499,12 @@ HostPoint HostTextView::PointAt(int32 offset, float* height) const
 	const Line& line = fLines[index];
 	if (height != nullptr)
 		*height = line.height;
-	return HostPoint(_LineLeft(line) + _Advance(line.offset, offset), fTextRect.top + line.top);
+	return HostPoint(_LineLeft(index) + _Advance(line.offset, offset), fTextRect.top + line.top);
 }
 
 float HostTextView::LineWidth(int32 line) const
 {
-	return line >= 0 && line < CountLines() ? fLines[line].width : 0;
+	return line >= 0 && line < CountLines() ? _LineWidth(line) : 0;
 }
 
 float HostTextView::LineHeight(int32 line) const
@@ -525,7 +535,7 @@ void HostTextView::GetTextRegion(int32 start, int32 end, HostRegion* region) con
 		int32 lineEnd = _LineEnd(index);
 		int32 a = std::max(start, line.offset);
 		int32 b = std::min(end, lineEnd);
-		float left = _LineLeft(line);
+		float left = _LineLeft(index);
 		float x0 = left + _Advance(line.offset, a);
 		float x1 = left + _Advance(line.offset, b) - 1;
 		// A range that runs on past the line break covers the rest of the line.
@@ -583,7 +593,7 @@ void HostTextView::Draw(HostRect updateRect)
 			continue;
 		int32 index = static_cast<int32>(it - fLines.begin());
 		int32 end = _LineEnd(index);
-		float x = _LineLeft(line);
+		float x = _LineLeft(index);
 		float baseline = top + line.ascent;
 		int32 position = line.offset;
 		while (position < end) {

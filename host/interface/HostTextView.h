@@ -104,8 +104,11 @@ private:
 		float top;    // from the text rectangle's top
 		float height;
 		float ascent;
-		float width;
+		// Measured when first wanted (alignment, LineWidth): shaping every line of a long text
+		// in a complex script at each layout would cost more than the whole rest of a load.
+		mutable float width;
 	};
+	static constexpr float kUnmeasured { -1 };
 
 	void _Init(HostRect textRect, const HostFont* font, const HostColor* color);
 	int32 _RunAt(int32 offset) const;
@@ -115,7 +118,8 @@ private:
 	// Lays out again from the line that holds `offset` to the end.
 	void _Layout(int32 offset);
 	float _Advance(int32 start, int32 end) const;
-	float _LineLeft(const Line& line) const;
+	float _LineLeft(int32 index) const;
+	float _LineWidth(int32 index) const;
 	int32 _LineEnd(int32 line) const;
 	void _UpdateScrollBar();
 	void _InvalidateFromLine(int32 line);
