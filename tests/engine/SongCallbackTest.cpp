@@ -23,6 +23,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -180,6 +181,39 @@ TEST(SongCallbacks, LivePlayDeliversTimeMetaAndOneDoneOnTheEngineThread)
 	EXPECT_LE(recorder.fTimes.back(), 500000u);
 	EXPECT_NE(recorder.fTimeThread, std::this_thread::get_id());
 	EXPECT_FALSE(song.IsPlaying());
+}
+
+TEST(SongCallbacks, WithoutATimeCallbackAForwardSeekStillDeliversPromptly)
+{
+	// A player without a window: meta-events and the end only, so the notifier rests between
+	// them. A seek moves both nearer, and it must not sleep through them.
+	const std::string path = WriteSong("resting", { Meta(0, 1, "\\start"), Meta(20000, 1, "/late"), NoteOn(20000, 0, 60),
+		NoteOff(20050, 0, 60) });	// the song ends at 20.05 s
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);
+	Recorder recorder;
+	song.SetMetaEventCallback(&Recorder::Meta, &recorder);
+	song.SetDoneCallback(&Recorder::Done, &recorder);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	for (int round = 0; round < 3; ++round) {
+		std::this_thread::sleep_for(120ms);	// the notifier has gone to rest
+		size_t before = 0;
+		{
+			std::lock_guard lock(recorder.fMutex);
+			before = recorder.fMeta.size();
+		}
+		ASSERT_EQ(song.SetMicrosecondPosition(19970000), kBAENoError);
+		// "/late" is 30 ms of song after the target, the end 80 ms: both come before the rest
+		// the notifier was in would have ended.
+		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fMeta.size() > before && recorder.fMeta.back().fText == "/late"; }, 100ms))
+			<< "round " << round;
+		if (round < 2) {
+			ASSERT_EQ(song.SetMicrosecondPosition(0), kBAENoError);
+			continue;
+		}
+		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fDone == 1; }, 200ms));
+	}
 }
 
 TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
@@ -454,6 +488,13 @@ double ThreadCpuSeconds()
 	return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
 }
 
+long VoluntarySwitches()
+{
+	rusage usage {};
+	getrusage(RUSAGE_THREAD, &usage);
+	return usage.ru_nvcsw;
+}
+
 // Takes the processor away from the calling thread for a while, leaving it runnable all along
 // (preempted, as a busy machine would): the thread and a spinning helper share one processor,
 // the thread at the idle priority, so it runs again only once the helper stops spinning.
@@ -561,10 +602,14 @@ TEST(SongCallbacks, AStartFollowedByAPauseOrSeekNeverSoundsFirstThoughItsThreadI
 			Recorder recorder;
 			song.SetMetaEventCallback(&Recorder::Meta, &recorder);
 			const double cpuBeforeStart = ThreadCpuSeconds();
+			const long blocksBeforeStart = VoluntarySwitches();
 			ASSERT_EQ(song.Start(), kBAENoError);
-			// A thread that ran for the watch's limit has moved on by the engine's rule: such a
-			// round (the helper was late, or a sanitizer slowed the calls) shows nothing.
-			if (!preemptor.Preempt() || ThreadCpuSeconds() - cpuBeforeStart >= 0.8e-9 * ThreadWatch::kBusyNanoseconds) {
+			// A thread that blocked or ran for the watch's limit has moved on by the engine's
+			// rule: such a round (the helper was late, or a sanitizer's own locks made the caller
+			// wait) shows nothing.
+			const bool lostProcessor = preemptor.Preempt();
+			if (!lostProcessor || VoluntarySwitches() != blocksBeforeStart
+				|| ThreadCpuSeconds() - cpuBeforeStart >= 0.8e-9 * ThreadWatch::kBusyNanoseconds) {
 				song.Stop();
 				continue;
 			}
