@@ -45,27 +45,39 @@ thread_local SongPlayer::CallbackToken* SongPlayer::tCurrentToken { nullptr };
 
 // Runs one callback: the thread's current token is the callback's own meanwhile (callbacks nest
 // when one stops its song), and the record ends when the callback returns.
+// The thread's current token while a callback runs (callbacks may nest: a meta-event callback
+// that seeks a paused song runs the events passed over).
+class SongPlayer::CurrentTokenScope {
+public:
+	explicit CurrentTokenScope(CallbackToken* token)
+		: fPrevious(tCurrentToken)
+	{
+		tCurrentToken = token;
+	}
+	~CurrentTokenScope() { tCurrentToken = fPrevious; }
+	CurrentTokenScope(const CurrentTokenScope&) = delete;
+	CurrentTokenScope& operator=(const CurrentTokenScope&) = delete;
+
+private:
+	CallbackToken* fPrevious;
+};
+
 class SongPlayer::CallbackScope {
 public:
 	CallbackScope(SongPlayer& player, std::shared_ptr<CallbackToken> token)
 		: fPlayer(player)
 		, fToken(std::move(token))
-		, fPrevious(tCurrentToken)
+		, fCurrent(fToken.get())
 	{
-		tCurrentToken = fToken.get();
 	}
-	~CallbackScope()
-	{
-		tCurrentToken = fPrevious;
-		fPlayer.EndCallback(fToken);
-	}
+	~CallbackScope() { fPlayer.EndCallback(fToken); }
 	CallbackScope(const CallbackScope&) = delete;
 	CallbackScope& operator=(const CallbackScope&) = delete;
 
 private:
 	SongPlayer& fPlayer;
 	std::shared_ptr<CallbackToken> fToken;
-	CallbackToken* fPrevious;
+	CurrentTokenScope fCurrent;
 };
 
 bool SongPlayer::IsCallbackCancelled() { return tCurrentToken && tCurrentToken->fCancelled.load(); }
@@ -477,12 +489,17 @@ void SongPlayer::EndCallback(const std::shared_ptr<CallbackToken>& token)
 {
 	{
 		std::lock_guard delivery(fDeliveryMutex);
-		const auto found = std::find_if(fCallbacks.begin(), fCallbacks.end(),
-			[&](const CallbackRecord& record) { return record.fToken == token; });
-		if (found != fCallbacks.end())
-			fCallbacks.erase(found);
+		EraseCallbackLocked(token);
 	}
 	fDelivered.notify_all();
+}
+
+void SongPlayer::EraseCallbackLocked(const std::shared_ptr<CallbackToken>& token)
+{
+	const auto found = std::find_if(fCallbacks.begin(), fCallbacks.end(),
+		[&](const CallbackRecord& record) { return record.fToken == token; });
+	if (found != fCallbacks.end())
+		fCallbacks.erase(found);
 }
 
 void SongPlayer::CallDone(std::shared_ptr<CallbackToken> token)
@@ -516,10 +533,15 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 	// Events go out one at a time and in order: let a delivery on another thread finish first.
 	DrainLocked(delivery);
 	const uint64_t generation = fGeneration;
-	while (fDelivering && fGeneration == generation && fDeliverySong && fMetaCursor < fMetaIndex.size()) {
+	const std::shared_ptr<const MidiSongData> song = fDeliverySong;	// the same while the generation is
+	// One record serves the whole run of events: between two of them this thread holds the lock,
+	// so no one can tell it from one record per event, and a pre-scan that hands out a whole
+	// song's meta-events costs little more than their calls. A cancellation ends the run.
+	std::shared_ptr<CallbackToken> token;
+	while (fDelivering && fGeneration == generation && song && fDeliverySong == song && fMetaCursor < fMetaIndex.size()
+		&& !(token && token->fCancelled.load())) {
 		if (whilePlaying && (fPaused || fArmed))
 			break;	// a paused song's events go out through a seek, on its caller's thread
-		const std::shared_ptr<const MidiSongData> song = fDeliverySong;
 		const MidiEvent& event = song->fEvents[fMetaIndex[fMetaCursor]];
 		if (inclusive ? event.fTime > limit : event.fTime >= limit)
 			break;
@@ -528,12 +550,15 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		void* const reference = fMetaReference;
 		if (!callback)
 			continue;	// passed with no one listening: not delivered later
-		auto token = BeginCallbackLocked(CallbackKind::Meta);
+		if (!token) {
+			token = std::make_shared<CallbackToken>();
+			fCallbacks.push_back({ std::this_thread::get_id(), CallbackKind::Meta, token, false });
+		}
 		fMetaThread = std::this_thread::get_id();
 		fMetaPlace = { static_cast<int32_t>(fMetaCursor - 1), Saturate32(event.fTime), event.fTrack };
 		delivery.unlock();
 		{
-			CallbackScope scope(*this, std::move(token));
+			CurrentTokenScope current(token.get());
 			const uint8_t* bytes = event.fPayloadLength ? song->PayloadOf(event) : kNoBytes;
 			fMetaPosition = static_cast<int64_t>(event.fTime);
 			callback(reference, static_cast<BAEMetaType>(event.fMetaType), const_cast<uint8_t*>(bytes),
@@ -542,6 +567,10 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		}
 		delivery.lock();
 		fMetaThread = std::thread::id();
+	}
+	if (token) {
+		EraseCallbackLocked(token);
+		fDelivered.notify_all();
 	}
 }
 

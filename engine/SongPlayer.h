@@ -139,6 +139,7 @@ private:
 	};
 	// Runs a callback under its record; the thread's current token is the record's meanwhile.
 	class CallbackScope;
+	class CurrentTokenScope;
 
 	uint64_t SongTimeNow() const;
 	// The position heard now: the published one, moved on by the time since it was published
@@ -166,6 +167,7 @@ private:
 	void CancelLocked(bool time, bool meta, bool done);
 	std::shared_ptr<CallbackToken> BeginCallbackLocked(CallbackKind kind);
 	void EndCallback(const std::shared_ptr<CallbackToken>& token);
+	void EraseCallbackLocked(const std::shared_ptr<CallbackToken>& token);
 	// Under fApiMutex: makes an armed start audible.
 	void CommitLocked();
 	// The notifier: commits an armed start once its thread has moved on.
