@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
 #include "app/Tunewell.h"
@@ -109,6 +110,53 @@ void BM_StartToFirstFrameAndSound(benchmark::State& state)
 	state.counters["sound_vs_budget"] = soundTotal / runs / kFirstSoundBudgetMs;
 }
 BENCHMARK(BM_StartToFirstFrameAndSound)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same first frame from the exec of a fresh process, so dynamic linking, the display's
+// start and the connection to it count too. bench/first-frame-from-exec.sh starts this program
+// once per run with the moment of its exec in TUNEWELL_EXEC_START_NS (CLOCK_REALTIME
+// nanoseconds); without it the benchmark is not registered.
+int64_t RealtimeNanoseconds()
+{
+	timespec now {};
+	clock_gettime(CLOCK_REALTIME, &now);
+	return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void BM_ExecToFirstFrame(benchmark::State& state, int64_t execNanoseconds)
+{
+	const std::string song = DemoSong();
+	double frame = 0;
+	for (auto _ : state) {
+		InstallDisplayOnce();
+		Tunewell application;
+		std::thread watcher([&] {
+			if (WaitFor(application, [](TunewellWindow* w) { return w->PresentedFrames() > 0; }))
+				frame = static_cast<double>(RealtimeNanoseconds() - execNanoseconds) / 1e6;
+			application.PostMessage(HOST_QUIT_REQUESTED);
+		});
+		const char* argv[] = { "tunewell", song.c_str() };
+		application.Run(2, argv);
+		watcher.join();
+		state.SetIterationTime(frame / 1000.0);
+	}
+	if (frame == 0) {
+		state.SkipWithError("no frame");
+		return;
+	}
+	state.counters["exec_to_first_frame_ms"] = frame;
+	state.counters["frame_vs_budget"] = frame / kFirstFrameBudgetMs;
+}
+
+const bool kExecBenchmarkRegistered = [] {
+	const char* start = std::getenv("TUNEWELL_EXEC_START_NS");
+	if (start == nullptr || *start == '\0')
+		return false;
+	benchmark::RegisterBenchmark("BM_ExecToFirstFrame", BM_ExecToFirstFrame, std::strtoll(start, nullptr, 10))
+		->UseManualTime()
+		->Iterations(1)
+		->Unit(benchmark::kMillisecond);
+	return true;
+}();
 
 void BM_BankChangeBackToPlaying(benchmark::State& state)
 {
