@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/interface/HostScrollBar.h"
+#include "host/interface/HostTextEncoding.h"
 
 namespace {
 
@@ -381,22 +382,27 @@ void HostTextView::_Layout(int32 offset)
 		if (fWordWrap && position < end) {
 			// Greedy: break after the last space that still fits, or inside a word that alone
 			// is wider than the rectangle.
+			// A character of several bytes is measured whole and never split.
 			float width = 0;
 			int32 lastSpace = -1;
 			int32 index = _RunAt(position);
-			for (int32 i = position; i < end; i++) {
+			for (int32 i = position; i < end;) {
 				while (index + 1 < static_cast<int32>(fRuns.size()) && fRuns[index + 1].offset <= i)
 					index++;
 				uint8 c = static_cast<uint8>(fText[i]);
 				if (c == '\n')
 					break;
-				width += (index >= 0 ? fRuns[index].glyphs : fInsertStyle.glyphs)->glyphs[c].advance;
+				const int32 bytes = _CharacterBytes(i, end);
+				width += bytes == 1 && c < 0x80
+					? (index >= 0 ? fRuns[index].glyphs : fInsertStyle.glyphs)->glyphs[c].advance
+					: _Advance(i, i + bytes);
 				if (width > maxWidth && i > position) {
 					end = lastSpace >= 0 ? lastSpace + 1 : i;
 					break;
 				}
 				if (c == ' ')
 					lastSpace = i;
+				i += bytes;
 			}
 		}
 		Line line { position, top, 0, 0, 0 };
@@ -463,13 +469,24 @@ int32 HostTextView::OffsetAt(HostPoint point) const
 	float x = _LineLeft(index);
 	int32 end = _LineEnd(index);
 	const Line& line = fLines[index];
-	for (int32 i = line.offset; i < end; i++) {
-		float w = _Advance(i, i + 1);
+	for (int32 i = line.offset; i < end;) {
+		const int32 bytes = _CharacterBytes(i, end);
+		float w = _Advance(i, i + bytes);
 		if (point.x < x + w / 2)
 			return i;
 		x += w;
+		i += bytes;
 	}
 	return end;
+}
+
+int32 HostTextView::_CharacterBytes(int32 offset, int32 end) const
+{
+	if (static_cast<uint8>(fText[offset]) < 0x80)
+		return 1;
+	const int32 run = _RunAt(offset);
+	const uint8 encoding = (run >= 0 ? fRuns[run] : fInsertStyle).font.Encoding();
+	return std::clamp(HostTextEncoding::CharacterLength(encoding, fText.data() + offset, end - offset), 1, end - offset);
 }
 
 float HostTextView::_LineWidth(int32 index) const

@@ -120,6 +120,8 @@ private:
 	float _Advance(int32 start, int32 end) const;
 	float _LineLeft(int32 index) const;
 	float _LineWidth(int32 index) const;
+	// The bytes of the character at `offset` in its run's encoding: at least 1, at most to `end`.
+	int32 _CharacterBytes(int32 offset, int32 end) const;
 	int32 _LineEnd(int32 line) const;
 	void _UpdateScrollBar();
 	void _InvalidateFromLine(int32 line);

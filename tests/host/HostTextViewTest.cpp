@@ -304,6 +304,27 @@ TEST(TextViewTest, TextRectKeepsItsOriginAndCentresOnTheNewWidth)
 	EXPECT_NEAR(view->PointAt(0).x - before, 50, 1);
 }
 
+TEST(TextViewTest, WrappingAndPointingKeepMultibyteCharactersWhole)
+{
+	// UTF-8 (the font's default): twenty Japanese characters of three bytes each and no space, in
+	// a rectangle narrower than them all.
+	std::unique_ptr<HostTextView> view(MakeView(HostRect(0, 0, 99, 99)));
+	view->SetWordWrap(true);
+	std::string text;
+	for (int i = 0; i < 20; i++)
+		text += i % 2 == 0 ? "\xe6\x97\xa5" : "\xe8\xaa\x9e";	// 日, 語
+	view->SetText(text.c_str());
+	ASSERT_GT(view->CountLines(), 1);
+	for (int32 line = 0; line < view->CountLines(); line++) {
+		EXPECT_EQ(view->OffsetAt(line) % 3, 0) << "line " << line;
+		EXPECT_LE(view->LineWidth(line), 100) << "line " << line;
+		EXPECT_GT(view->LineWidth(line), 0) << "line " << line;
+	}
+	const float height = view->LineHeight(0);
+	for (float x = 0; x < 100; x += 3)
+		EXPECT_EQ(view->OffsetAt(HostPoint(x, height / 2)) % 3, 0) << "x " << x;
+}
+
 TEST(TextViewTest, LongAppendedTextStaysCheap)
 {
 	std::unique_ptr<HostTextView> view(MakeView());
