@@ -21,8 +21,10 @@ bank="$(readlink -f "$top/build/root/etc/synth/Patches300.hsb")"
 player="$top/build/tools/tunewell"
 [ -x "$player" ] || { echo "build tunewell first: cmake --build build --target programs" >&2; exit 2; }
 
-# User plus system CPU time of a process, in clock ticks.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Processor time of a process so far, in nanoseconds: the sum of its threads' run times as the
+# scheduler counts them (exact, where /proc's clock ticks are 10 ms coarse and miss threads
+# that wake briefly a hundred times a second).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
 
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
@@ -31,18 +33,18 @@ peer=$!
 XDG_DATA_HOME="$data" "$player" "$song" >/dev/null 2>&1 &
 ours=$!
 sleep "$warmup"
-peer_start="$(ticks "$peer")"
-our_start="$(ticks "$ours")"
+peer_start="$(cpu_ns "$peer")"
+our_start="$(cpu_ns "$ours")"
 sleep "$seconds"
-peer_ticks=$(( $(ticks "$peer") - peer_start ))
-our_ticks=$(( $(ticks "$ours") - our_start ))
+peer_ns=$(( $(cpu_ns "$peer") - peer_start ))
+our_ns=$(( $(cpu_ns "$ours") - our_start ))
 kill -TERM "$ours" "$peer" 2>/dev/null || true
 wait "$ours" "$peer" 2>/dev/null || true
 
-hz="$(getconf CLK_TCK)"
-awk -v o="$our_ticks" -v p="$peer_ticks" -v hz="$hz" -v s="$seconds" -v w="$warmup" \
+hz=1000000000
+awk -v o="$our_ns" -v p="$peer_ns" -v hz="$hz" -v s="$seconds" -v w="$warmup" \
     -v os="$our_start" -v ps="$peer_start" 'BEGIN {
-  printf "first %d s (bank load, start): tunewell %.2f s CPU, fluidsynth %.2f s CPU\n", w, os / hz, ps / hz
-  printf "next %d s of playing: tunewell %.2f s CPU, fluidsynth %.2f s CPU, ratio %.2f (budget 1.2)\n",
+  printf "first %d s (bank load, start; threads still running): tunewell %.3f s CPU, fluidsynth %.3f s CPU\n", w, os / hz, ps / hz
+  printf "next %d s of playing: tunewell %.3f s CPU, fluidsynth %.3f s CPU, ratio %.2f (budget 1.2)\n",
     s, o / hz, p / hz, (p > 0 ? o / p : 0)
 }'
