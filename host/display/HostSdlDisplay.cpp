@@ -170,8 +170,11 @@ HostSdlDisplay* HostSdlDisplay::InstallIfAvailable()
 
 void HostSdlDisplay::RunUntilQuit(std::function<bool()> applicationGone)
 {
+	// Every change a window makes, and the application's end, wakes the loop: it sleeps until
+	// then (an idle poll ten times a second cost more processor time than drawing the window).
+	// The long time-out only covers a wake-up that SDL could not queue.
 	while (!applicationGone())
-		Pump(100);
+		Pump(kIdleWaitMs);
 	// The application is gone; its windows have gone with it.
 	Pump(0);
 }

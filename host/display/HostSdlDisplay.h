@@ -46,6 +46,7 @@ public:
 	// One round of the display loop: shows what windows handed over, then waits up to
 	// `timeoutMs` for input and delivers it. For tests and tools that run no application.
 	void Pump(int32 timeoutMs);
+	static constexpr int32 kIdleWaitMs { 2000 };
 
 	// The SDL window that shows a HostWindow (display thread only), or null.
 	SDL_Window* NativeWindow(HostWindow* window);
