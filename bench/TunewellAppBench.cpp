@@ -72,29 +72,37 @@ std::string DemoSong()
 	return std::string(TUNEWELL_SOURCE_DIR) + "/data/demo.kar";
 }
 
+// Runs `tunewell demo.kar` as a new application, its display loop on this (the main) thread;
+// `watch` runs meanwhile on a thread of its own and the application quits when it returns.
+template <typename Watch>
+void RunDemo(Watch watch)
+{
+	const std::string song = DemoSong();
+	Tunewell application;
+	std::thread watcher([&] {
+		watch(application);
+		application.PostMessage(HOST_QUIT_REQUESTED);
+	});
+	const char* argv[] = { "tunewell", song.c_str() };
+	application.Run(2, argv);
+	watcher.join();
+}
+
 void BM_StartToFirstFrameAndSound(benchmark::State& state)
 {
 	InstallDisplayOnce();
-	const std::string song = DemoSong();
 	double frameTotal = 0;
 	double soundTotal = 0;
 	for (auto _ : state) {
 		double frame = 0;
 		double sound = 0;
 		const Clock::time_point start = Clock::now();
-		{
-			Tunewell application;
-			std::thread watcher([&] {
-				if (WaitFor(application, [](TunewellWindow* w) { return w->PresentedFrames() > 0; }))
-					frame = MillisecondsSince(start);
-				if (WaitFor(application, [](TunewellWindow* w) { return w->Mixer()->ActiveVoiceCount() > 0; }))
-					sound = MillisecondsSince(start);
-				application.PostMessage(HOST_QUIT_REQUESTED);
-			});
-			const char* argv[] = { "tunewell", song.c_str() };
-			application.Run(2, argv);  // the display loop runs here, on the main thread
-			watcher.join();
-		}
+		RunDemo([&](Tunewell& application) {
+			if (WaitFor(application, [](TunewellWindow* w) { return w->PresentedFrames() > 0; }))
+				frame = MillisecondsSince(start);
+			if (WaitFor(application, [](TunewellWindow* w) { return w->Mixer()->ActiveVoiceCount() > 0; }))
+				sound = MillisecondsSince(start);
+		});
 		if (frame == 0 || sound == 0) {
 			state.SkipWithError("no frame or no sound");
 			return;
@@ -124,19 +132,13 @@ int64_t RealtimeNanoseconds()
 
 void BM_ExecToFirstFrame(benchmark::State& state, int64_t execNanoseconds)
 {
-	const std::string song = DemoSong();
 	double frame = 0;
 	for (auto _ : state) {
 		InstallDisplayOnce();
-		Tunewell application;
-		std::thread watcher([&] {
+		RunDemo([&](Tunewell& application) {
 			if (WaitFor(application, [](TunewellWindow* w) { return w->PresentedFrames() > 0; }))
 				frame = static_cast<double>(RealtimeNanoseconds() - execNanoseconds) / 1e6;
-			application.PostMessage(HOST_QUIT_REQUESTED);
 		});
-		const char* argv[] = { "tunewell", song.c_str() };
-		application.Run(2, argv);
-		watcher.join();
 		state.SetIterationTime(frame / 1000.0);
 	}
 	if (frame == 0) {
@@ -161,11 +163,9 @@ const bool kExecBenchmarkRegistered = [] {
 void BM_BankChangeBackToPlaying(benchmark::State& state)
 {
 	InstallDisplayOnce();
-	const std::string song = DemoSong();
-	Tunewell application;
 	double total = 0;
 	std::string error;
-	std::thread driver([&] {
+	RunDemo([&](Tunewell& application) {
 		auto changeBank = [&](const char* file) {
 			HostMessage message('sbnk');
 			message.AddString("parameter", file);
@@ -173,33 +173,27 @@ void BM_BankChangeBackToPlaying(benchmark::State& state)
 		};
 		if (!WaitFor(application, [](TunewellWindow* w) { return w->Song()->GetMicrosecondPosition() > 500000; })) {
 			error = "the song did not play";
-		} else {
-			for (auto _ : state) {
-				changeBank("Patches.hsb");
-				snooze(200000);
-				uint32 from = 0;
-				WaitFor(application, [&](TunewellWindow* w) {
-					from = w->Song()->GetMicrosecondPosition();
-					return true;
-				});
-				const Clock::time_point start = Clock::now();
-				changeBank("Patches300.hsb");
-				if (!WaitFor(application, [&](TunewellWindow* w) {
-						return w->Song()->GetMicrosecondPosition() > from + 20000;
-					})) {
-					error = "the song did not play on";
-					break;
-				}
-				const double elapsed = MillisecondsSince(start);
-				state.SetIterationTime(elapsed / 1000.0);
-				total += elapsed;
-			}
+			return;
 		}
-		application.PostMessage(HOST_QUIT_REQUESTED);
+		for (auto _ : state) {
+			changeBank("Patches.hsb");
+			snooze(200000);
+			uint32 from = 0;
+			WaitFor(application, [&](TunewellWindow* w) {
+				from = w->Song()->GetMicrosecondPosition();
+				return true;
+			});
+			const Clock::time_point start = Clock::now();
+			changeBank("Patches300.hsb");
+			if (!WaitFor(application, [&](TunewellWindow* w) { return w->Song()->GetMicrosecondPosition() > from + 20000; })) {
+				error = "the song did not play on";
+				return;
+			}
+			const double elapsed = MillisecondsSince(start);
+			state.SetIterationTime(elapsed / 1000.0);
+			total += elapsed;
+		}
 	});
-	const char* argv[] = { "tunewell", song.c_str() };
-	application.Run(2, argv);
-	driver.join();
 	if (!error.empty()) {
 		state.SkipWithError(error.c_str());
 		return;

@@ -43,10 +43,8 @@ SongPlayer::~SongPlayer() = default;
 
 thread_local SongPlayer::CallbackToken* SongPlayer::tCurrentToken { nullptr };
 
-// Runs one callback: the thread's current token is the callback's own meanwhile (callbacks nest
-// when one stops its song), and the record ends when the callback returns.
-// The thread's current token while a callback runs (callbacks may nest: a meta-event callback
-// that seeks a paused song runs the events passed over).
+// The thread's current token while a callback runs (callbacks nest when one stops its song or
+// seeks a paused one).
 class SongPlayer::CurrentTokenScope {
 public:
 	explicit CurrentTokenScope(CallbackToken* token)
@@ -62,6 +60,7 @@ private:
 	CallbackToken* fPrevious;
 };
 
+// Runs one callback under its token, and ends its record when the callback returns.
 class SongPlayer::CallbackScope {
 public:
 	CallbackScope(SongPlayer& player, std::shared_ptr<CallbackToken> token)
@@ -416,9 +415,9 @@ void SongPlayer::SetCallback(CallbackKind kind, Callback& slot, void*& slotRefer
 	std::unique_lock delivery(fDeliveryMutex);
 	slot = callback;
 	slotReference = reference;
-	if (callback)
+	if (callback) {
 		fCore->WakeNotifier();	// a notifier resting for want of callbacks takes up their pace
-	if (!callback) {
+	} else {
 		CancelLocked(kind == CallbackKind::Time, kind == CallbackKind::Meta, kind == CallbackKind::Done);
 		DrainLocked(delivery);
 	}
@@ -533,7 +532,7 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 	// Events go out one at a time and in order: let a delivery on another thread finish first.
 	DrainLocked(delivery);
 	const uint64_t generation = fGeneration;
-	const std::shared_ptr<const MidiSongData> song = fDeliverySong;	// the same while the generation is
+	const std::shared_ptr<const MidiSongData> song = fDeliverySong;	// held: the callbacks run unlocked
 	// One record serves the whole run of events: between two of them this thread holds the lock,
 	// so no one can tell it from one record per event, and a pre-scan that hands out a whole
 	// song's meta-events costs little more than their calls. A cancellation ends the run.
