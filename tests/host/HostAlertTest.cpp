@@ -12,6 +12,7 @@
 #include "host/interface/HostAlertButton.h"
 #include "host/interface/HostTextView.h"
 #include "host/kernel/HostKernel.h"
+#include "support/ThreadTestSupport.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;
@@ -29,8 +30,14 @@ std::thread ActOn(HostAlert* alert, std::function<std::vector<HostMessage>(HostA
 				std::vector<HostMessage> events = shown ? input(alert) : std::vector<HostMessage>();
 				alert->Unlock();
 				if (shown) {
-					for (const HostMessage& event : events)
+					// Each event under the lock: a key down may press a button and quit the
+					// alert, which must not be gone while the next event is posted to it.
+					for (const HostMessage& event : events) {
+						if (!messenger.LockTarget())
+							return;
 						alert->PostInput(event);
+						alert->Unlock();
+					}
 					return;
 				}
 			}
@@ -53,9 +60,7 @@ std::vector<HostMessage> ClickOn(HostAlert* alert, int32 index)
 
 bool GoneSoon(const HostMessenger& messenger)
 {
-	for (int i = 0; i < 2000 && messenger.IsValid(); i++)
-		snooze(1000);
-	return !messenger.IsValid();
+	return thread_test::Eventually([&] { return !messenger.IsValid(); });
 }
 
 TEST(AlertTest, GoReturnsThePressedButtonAndTheAlertGoesAway)
@@ -126,8 +131,7 @@ TEST(AlertTest, GoFromAWindowThreadWaitsThereWithoutDeadlock)
 	auto* window = new AskingWindow();
 	window->Show();
 	window->PostMessage('ask_');
-	while (window->alert.load() == nullptr)
-		snooze(500);
+	ASSERT_TRUE(thread_test::Eventually([&] { return window->alert.load() != nullptr; }));
 	HostMessenger alert(window->alert.load());
 	// The asking window keeps its lock while it waits: others time out instead of hanging.
 	EXPECT_EQ(window->LockWithTimeout(20000), HOST_TIMED_OUT);
@@ -158,8 +162,7 @@ TEST(AlertTest, AsynchronousGoSendsTheButtonIndexToTheInvokersTarget)
 	std::thread user = ActOn(alert, [](HostAlert*) { return KeyPress(HOST_ESCAPE); });
 	EXPECT_EQ(alert->Go(new HostInvoker(new HostMessage('ansr'), &answers, looper)), HOST_OK);
 	user.join();
-	for (int i = 0; i < 2000 && answers.which.load() == -2; i++)
-		snooze(1000);
+	thread_test::Eventually([&] { return answers.which.load() != -2; });
 	EXPECT_EQ(answers.which.load(), 0);
 	EXPECT_TRUE(GoneSoon(messenger));
 	looper->Lock();
