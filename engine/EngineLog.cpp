@@ -27,8 +27,10 @@ void EngineLog::CaptureLibraryMessages()
 {
 	static std::once_flag once;
 	std::call_once(once, [] {
+		// With the log off fluidsynth gets no function at all: it then neither prints nor formats
+		// its messages, some of which it raises on the audio thread (no free voice, no preset).
 		for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-			fluid_set_log_function(level, &FluidMessage, nullptr);
+			fluid_set_log_function(level, IsEnabled() ? &FluidMessage : nullptr, nullptr);
 		// libinstpatch (the loader fluidsynth tries on files it cannot read as SoundFonts itself)
 		// reports through GLib's log, in the default domain (no name of its own) and, in some
 		// builds, under "libInstPatch". Nothing else of the process logs in the default domain.
