@@ -18,7 +18,6 @@ public:
 	// the events themselves take, and a chase to any point to a few tens of microseconds.
 	static constexpr size_t kStride { 4096 };
 
-	MidiChaseIndex() = default;
 	explicit MidiChaseIndex(const MidiSongData& song);
 
 	// Sets `state` to the channel state after every event before `time`; returns the index of

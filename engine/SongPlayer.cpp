@@ -340,7 +340,7 @@ uint32_t SongPlayer::Position() const
 	if (meta >= 0)
 		return Saturate32(static_cast<uint64_t>(meta));
 	if (fStarted && !fPaused)
-		return Saturate32(fCore->IsOffline() ? fHeardTime.load() : HeardNow());
+		return Saturate32(HeardNow());
 	return fStoppedPosition.load();
 }
 
@@ -367,6 +367,11 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		// must not find taken for long.
 		MidiChannelState state;
 		const size_t cursor = fChase->Chase(*fSong, target, state);
+		if (fArmed) {
+			// Re-targeted before it sounded: it is committed once this caller has moved on.
+			fArmCalls = fTransportCalls.load();
+			fArmer.Mark();
+		}
 		std::lock_guard render(fCore->RenderMutex());
 		PlaceChased(target, state, cursor);
 		fEndHeard = false;
@@ -376,11 +381,6 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		}
 		PublishTimes();
 		fStoppedPosition = Saturate32(target);
-		if (fArmed) {
-			// Re-targeted before it sounded: it is committed once this caller has moved on.
-			fArmCalls = fTransportCalls.load();
-			fArmer.Mark();
-		}
 		std::lock_guard delivery(fDeliveryMutex);
 		const size_t first = FirstMetaAtOrAfter(target);
 		if (!fStarted || first < fMetaCursor) {
@@ -529,6 +529,12 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 {
 	static const uint8_t kNoBytes[1] { 0 };
 	std::unique_lock delivery(fDeliveryMutex);
+	// Nothing due (the usual tick, or any tick of a paused song): no reason to wait for anyone.
+	const bool due = fDelivering && fDeliverySong && fMetaCursor < fMetaIndex.size() && !(whilePlaying && (fPaused || fArmed))
+		&& (inclusive ? fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime <= limit
+					  : fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime < limit);
+	if (!due)
+		return;
 	// Events go out one at a time and in order: let a delivery on another thread finish first.
 	DrainLocked(delivery);
 	const uint64_t generation = fGeneration;
@@ -549,10 +555,8 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		void* const reference = fMetaReference;
 		if (!callback)
 			continue;	// passed with no one listening: not delivered later
-		if (!token) {
-			token = std::make_shared<CallbackToken>();
-			fCallbacks.push_back({ std::this_thread::get_id(), CallbackKind::Meta, token, false });
-		}
+		if (!token)
+			token = BeginCallbackLocked(CallbackKind::Meta);
 		fMetaThread = std::this_thread::get_id();
 		fMetaPlace = { static_cast<int32_t>(fMetaCursor - 1), Saturate32(event.fTime), event.fTrack };
 		delivery.unlock();
@@ -603,7 +607,7 @@ void SongPlayer::Tick(bool timeCallback)
 	// Read the end first: once it is set, the heard time has reached the length and every
 	// meta-event up to it goes out before the done callback.
 	const bool ended = fEndHeard.exchange(false);
-	const uint64_t heard = fCore->IsOffline() ? fHeardTime.load() : HeardNow();
+	const uint64_t heard = HeardNow();
 	DeliverMetaEvents(heard, true, true);
 	if (timeCallback && !fPaused) {
 		std::unique_lock delivery(fDeliveryMutex);
@@ -678,8 +682,10 @@ uint64_t SongPlayer::HeardNow() const
 {
 	for (;;) {
 		const uint64_t sequence = fHeardSequence.load(std::memory_order_acquire);
-		if (sequence & 1)
-			continue;	// being written: the render path is a few stores from done
+		if (sequence & 1) {
+			std::this_thread::yield();	// being written: a few stores from done, unless its thread was preempted
+			continue;
+		}
 		const uint64_t heard = fHeardTime.load(std::memory_order_relaxed);
 		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
 		const uint64_t reach = fHeardReach.load(std::memory_order_relaxed);
@@ -728,7 +734,9 @@ void SongPlayer::PublishTimes(bool continuous)
 	// While the clock runs, what is heard moves on in real time from here, up to what has been
 	// rendered (with no device, up to about one block of the silent clock).
 	static constexpr uint64_t kSilentReach { 8000 };
-	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender && fCore->RendersSongsLocked();
+	// Offline the position is exactly what has been rendered: it never moves on by itself.
+	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender && fCore->RendersSongsLocked()
+		&& !fCore->IsOffline();
 	const uint64_t ahead = latency > 0 ? (sequencer > heard ? sequencer - heard : 0) : kSilentReach;
 	const uint64_t reach = running ? std::min(ahead, length - heard) : 0;
 	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
