@@ -884,8 +884,8 @@ TunewellWindow::BankName() const
 	return name;
 }
 
-// The platform's folder service always answers, so the wait for it has no limit; a file
-// manager of another kind that hangs must not hang the window with it.
+// The platform's folder service always answers, so it is given long enough for any folder; a
+// file manager of another kind that hangs must not hang the window with it.
 bigtime_t
 TunewellWindow::_ShelverTimeout() const
 {
@@ -896,7 +896,7 @@ TunewellWindow::_ShelverTimeout() const
 	const bool folderService = dynamic_cast<HostFolderService*>(looper) != nullptr;
 	if (looper != nullptr)
 		looper->Unlock();
-	return folderService ? HOST_INFINITE_TIMEOUT : kShelverTimeout;
+	return folderService ? kFolderServiceTimeout : kShelverTimeout;
 }
 
 void

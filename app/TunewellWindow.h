@@ -108,8 +108,11 @@ public:
 	// Where the sound banks of the Bank menu live; its items name the file.
 	static constexpr const char* kBankFolder = "/boot/tarn/etc/synth/";
 	// How long a step to a neighbouring song waits for a file manager other than the
-	// platform's own folder service, which always answers (microseconds).
+	// platform's own folder service (microseconds).
 	static constexpr bigtime_t kShelverTimeout = 3000000;
+	// The folder service always answers, after reading the song's folder: it gets as long as a
+	// very large or slow folder takes, but not for ever, since the window's lock is held meanwhile.
+	static constexpr bigtime_t kFolderServiceTimeout = 60000000;
 	// The most recent documents "Open…" lists.
 	static constexpr int32 kRecentDocuments = 20;
 
