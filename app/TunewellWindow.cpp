@@ -51,11 +51,11 @@ constexpr QualityChoice kQualities[] = { { "22 KHz", kBAEQuality22k },
 	{ "22 KHz to 44.1 KHz", kBAEQuality22kTo44k }, { "44.1 KHz", kBAEQuality44k } };
 constexpr int32 kDefaultQualityIndex = 2;
 
-// Button sizes of the transport row.
-constexpr float kSkipButtonWidth = 39;
-constexpr float kStopButtonWidth = 31;
-constexpr float kPlayButtonWidth = 47;
-constexpr float kButtonHeight = 21;
+// Button sizes of the transport row: those of their images.
+constexpr float kSkipButtonWidth = kSkipButtonSize.x;
+constexpr float kStopButtonWidth = kStopButtonSize.x;
+constexpr float kPlayButtonWidth = kPlayButtonSize.x;
+constexpr float kButtonHeight = kPlayButtonSize.y;
 
 constexpr HostColor kNoLyricColor { 200, 200, 200, 0 };
 constexpr const char* kNoLyricText = "\nNo Lyric";

@@ -39,11 +39,7 @@ public:
 	void Build(LyricView* view, char* line);
 
 	// The events the view follows, once built.
-	uint8 Encoding() const { return fEncoding; }
-	// The words track, or −1 when the song has none.
-	int32 WordsTrack() const { return fWordsTrack; }
 	bool UsesLyricEvents() const { return fUsesLyricEvents; }
-	int32 CountCues() const { return static_cast<int32>(fCueNumbers.size()); }
 	// The cue of the event numbered `number`; −1 for an event the view does not follow.
 	int32 CueFor(int32 number) const;
 	// How many cues come at or before the time: those a straight play from the top has
@@ -67,7 +63,7 @@ private:
 	bool _HoldsHeaderMark(const char* line) const;
 
 	std::vector<Event> fEvents;
-	int32 fWordsTrack { -1 };
+	int32 fWordsTrack { -1 };	// −1 when the song has no words track
 	bool fUsesLyricEvents { false };
 	uint8 fEncoding { 1 };
 	std::vector<int32> fCueNumbers;
