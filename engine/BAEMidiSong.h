@@ -9,8 +9,10 @@
 //   while the song plays and reports the position the listener hears now (the sequencer's
 //   position less the output's latency, moved on in real time between audio blocks).
 //   Meta-events are delivered when they are heard (the notifier sleeps until the next one is
-//   due; offline, each at its exact time, which GetMicrosecondPosition reports while its
-//   callback runs), once each, in song order; a forward seek of a started song delivers the events passed over, in
+//   due; offline, each at its exact time), once each, in song order. While a meta-event
+//   callback runs, GetMicrosecondPosition on its thread reports the event's time, until a seek
+//   moves the song (a callback that waited for a lock can tell that the song went back past
+//   it); other threads see the song's position. A forward seek of a started song delivers the events passed over, in
 //   order: for a paused song on the caller's thread before SetMicrosecondPosition returns, for
 //   a playing one on the notifier thread before any later event.
 // - The done callback comes once after every stop of a started song: for Stop on the caller's

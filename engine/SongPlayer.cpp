@@ -337,7 +337,7 @@ BAEResult SongPlayer::Resume()
 uint32_t SongPlayer::Position() const
 {
 	const int64_t meta = fMetaPosition.load();
-	if (meta >= 0)
+	if (meta >= 0 && fMetaPositionThread.load() == std::this_thread::get_id())
 		return Saturate32(static_cast<uint64_t>(meta));
 	if (fStarted && !fPaused)
 		return Saturate32(HeardNow());
@@ -381,6 +381,7 @@ BAEResult SongPlayer::Seek(uint32_t microseconds)
 		}
 		PublishTimes();
 		fStoppedPosition = Saturate32(target);
+		fMetaPosition = -1;	// a callback in progress now sees where the song is, not its event
 		std::lock_guard delivery(fDeliveryMutex);
 		const size_t first = FirstMetaAtOrAfter(target);
 		if (!fStarted || first < fMetaCursor) {
@@ -563,6 +564,7 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		{
 			CurrentTokenScope current(token.get());
 			const uint8_t* bytes = event.fPayloadLength ? song->PayloadOf(event) : kNoBytes;
+			fMetaPositionThread = std::this_thread::get_id();
 			fMetaPosition = static_cast<int64_t>(event.fTime);
 			callback(reference, static_cast<BAEMetaType>(event.fMetaType), const_cast<uint8_t*>(bytes),
 				static_cast<int32_t>(std::min<uint32_t>(event.fPayloadLength, INT32_MAX)));

@@ -224,8 +224,10 @@ private:
 	std::atomic<uint64_t> fHeardReach { 0 };
 	std::atomic<uint64_t> fHeardSequence { 0 };
 	std::atomic<bool> fEndHeard { false };
-	// A meta-event callback in progress reports its event's time as the position.
+	// A meta-event callback in progress reports its event's time as the position, to its own
+	// thread and until a seek moves the song.
 	std::atomic<int64_t> fMetaPosition { -1 };
+	std::atomic<std::thread::id> fMetaPositionThread;
 
 	// Delivery (fDeliveryMutex).
 	mutable std::mutex fDeliveryMutex;

@@ -197,16 +197,16 @@ TEST(SongCallbacks, WithoutATimeCallbackAForwardSeekStillDeliversPromptly)
 	song.SetDoneCallback(&Recorder::Done, &recorder);
 	ASSERT_EQ(song.Start(), kBAENoError);
 	for (int round = 0; round < 3; ++round) {
-		std::this_thread::sleep_for(120ms);	// the notifier has gone to rest
+		std::this_thread::sleep_for(20ms);	// the notifier has gone to rest (for 250 ms)
 		size_t before = 0;
 		{
 			std::lock_guard lock(recorder.fMutex);
 			before = recorder.fMeta.size();
 		}
 		ASSERT_EQ(song.SetMicrosecondPosition(19970000), kBAENoError);
-		// "/late" is 30 ms of song after the target, the end 80 ms: both come before the rest
-		// the notifier was in would have ended.
-		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fMeta.size() > before && recorder.fMeta.back().fText == "/late"; }, 100ms))
+		// "/late" is 30 ms of song after the target, the end 80 ms: both come well before the
+		// rest the notifier was in would have ended, over 200 ms later.
+		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fMeta.size() > before && recorder.fMeta.back().fText == "/late"; }, 180ms))
 			<< "round " << round;
 		if (round < 2) {
 			ASSERT_EQ(song.SetMicrosecondPosition(0), kBAENoError);
@@ -214,6 +214,64 @@ TEST(SongCallbacks, WithoutATimeCallbackAForwardSeekStillDeliversPromptly)
 		}
 		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fDone == 1; }, 200ms));
 	}
+}
+
+TEST(SongCallbacks, AMetaEventCallbackSeesItsEventsTimeUntilASeekMovesTheSong)
+{
+	// The window's case: a lyric callback waits for the window's lock while the user skips back;
+	// once it has the lock, the position it reads tells it the song went back past its event.
+	struct Probe {
+		BAEMidiSong* song { nullptr };
+		std::mutex lock;
+		std::condition_variable changed;
+		bool entered { false };
+		bool release { false };
+		bool done { false };
+		uint32_t before { 0 };
+		uint32_t after { 0 };
+		std::atomic<uint32_t> seenElsewhere { UINT32_MAX };
+	} probe;
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	probe.song = &song;
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	song.SetMetaEventCallback(
+		[](void* reference, BAEMetaType, void* text, int32_t length) {
+			auto* p = static_cast<Probe*>(reference);
+			if (std::string(static_cast<const char*>(text), size_t(length)) != "/twin")
+				return;
+			std::unique_lock lock(p->lock);
+			if (p->entered)
+				return;	// played again after the seek back
+			p->before = p->song->GetMicrosecondPosition();
+			p->entered = true;
+			p->changed.notify_all();
+			p->changed.wait(lock, [&] { return p->release; });
+			p->after = p->song->GetMicrosecondPosition();
+			p->done = true;
+			p->changed.notify_all();
+		},
+		&probe);
+	ASSERT_EQ(song.Start(), kBAENoError);
+	{
+		std::unique_lock lock(probe.lock);
+		ASSERT_TRUE(probe.changed.wait_for(lock, 10s, [&] { return probe.entered; }));
+	}
+	probe.seenElsewhere = song.GetMicrosecondPosition();	// this thread: the song's own position
+	ASSERT_EQ(song.SetMicrosecondPosition(50000), kBAENoError);
+	{
+		std::lock_guard lock(probe.lock);
+		probe.release = true;
+	}
+	probe.changed.notify_all();
+	{
+		std::unique_lock lock(probe.lock);
+		ASSERT_TRUE(probe.changed.wait_for(lock, 10s, [&] { return probe.done; }));
+	}
+	song.Stop();
+	EXPECT_EQ(probe.before, 400000u);	// "/twin" is at 400 ms
+	EXPECT_LT(probe.after, 400000u);
+	EXPECT_NE(probe.seenElsewhere.load(), 400000u);
 }
 
 TEST(SongCallbacks, NoCallbackRunsAfterStopUnloadClearingOrDestructionReturns)
