@@ -160,7 +160,11 @@ BAEResult SongPlayer::Start()
 		PublishTimes();
 		fCore->SetSongGain(static_cast<float>(fVolume.load()) / 65536.0f);
 	}
-	// Armed before started: whoever sees the song started sees it armed.
+	// Marked, then armed, then started: whoever sees the song started sees it armed, and the
+	// notifier never looks at a start's thread before its mark (an old or empty mark would say
+	// the thread had moved on, and commit the start at once).
+	fArmCalls = fTransportCalls.load();
+	fArmer.Mark();
 	fArmed = true;
 	fPaused = false;
 	fStarted = true;
@@ -169,8 +173,6 @@ BAEResult SongPlayer::Start()
 		fDelivering = true;
 		fMetaCursor = FirstMetaAtOrAfter(startTime);
 	}
-	fArmCalls = fTransportCalls.load();
-	fArmer.Mark();
 	fCore->WakeNotifier();
 	return kBAENoError;
 }
