@@ -662,20 +662,24 @@ TEST(SongCallbacks, AStartFollowedByAPauseOrSeekNeverSoundsFirstThoughItsThreadI
 			const double cpuBeforeStart = ThreadCpuSeconds();
 			const long blocksBeforeStart = VoluntarySwitches();
 			ASSERT_EQ(song.Start(), kBAENoError);
-			// A thread that blocked or ran for the watch's limit has moved on by the engine's
-			// rule: such a round (the helper was late, or a sanitizer's own locks made the caller
-			// wait) shows nothing.
 			const bool lostProcessor = preemptor.Preempt();
+			const uint32_t positionAfterPreemption = song.GetMicrosecondPosition();
+			// The call that follows the start: a pause (the window's pre-scan) or a seek (its
+			// start at a position).
+			ASSERT_EQ(pause ? song.Pause() : song.SetMicrosecondPosition(2900000), kBAENoError);
+			// A thread that blocked or ran for the watch's limit before that call has moved on by
+			// the engine's rule: such a round (the helper was late, a loaded machine or a
+			// sanitizer slowed the calls or made them wait) shows nothing. Measured after the
+			// call, so no earlier moment can have passed the limit unseen.
 			if (!lostProcessor || VoluntarySwitches() != blocksBeforeStart
-				|| ThreadCpuSeconds() - cpuBeforeStart >= 0.8e-9 * ThreadWatch::kBusyNanoseconds) {
+				|| ThreadCpuSeconds() - cpuBeforeStart >= 1e-9 * ThreadWatch::kBusyNanoseconds) {
 				song.Stop();
 				continue;
 			}
 			++preempted;
-			// Nothing of the song has been rendered or delivered: its clock has not moved.
-			EXPECT_EQ(song.GetMicrosecondPosition(), 0u) << "round " << round;
+			// Nothing of the song had been rendered or delivered: its clock had not moved.
+			EXPECT_EQ(positionAfterPreemption, 0u) << "round " << round;
 			if (pause) {
-				ASSERT_EQ(song.Pause(), kBAENoError);
 				EXPECT_EQ(song.GetMicrosecondPosition(), 0u) << "round " << round;
 				EXPECT_EQ(live.fMixer.ActiveVoiceCount(), 0) << "round " << round;
 				{
@@ -688,9 +692,8 @@ TEST(SongCallbacks, AStartFollowedByAPauseOrSeekNeverSoundsFirstThoughItsThreadI
 				for (const auto& thread : recorder.fMetaThreads)
 					EXPECT_EQ(thread, std::this_thread::get_id()) << "round " << round;
 			} else {
-				// The window's start at a position: the first sound is at the target, and the
-				// song then plays from there once this thread has moved on (here: it sleeps).
-				ASSERT_EQ(song.SetMicrosecondPosition(2900000), kBAENoError);
+				// The first sound is at the target, and the song then plays from there once this
+				// thread has moved on (here: it sleeps).
 				EXPECT_EQ(song.GetMicrosecondPosition(), 2900000u);
 				ASSERT_TRUE(recorder.WaitFor([&] {
 					return std::any_of(recorder.fMeta.begin(), recorder.fMeta.end(), [](const MetaRecord& r) { return r.fText == "/last"; });
