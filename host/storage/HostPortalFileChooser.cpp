@@ -83,9 +83,10 @@ GVariant* Filter(const char* name, std::initializer_list<std::pair<uint32, const
 
 GVariant* Options(const HostPortalFileChooser::Request& request, const std::string& token)
 {
-	GVariant* songs = Filter("MIDI and karaoke files", { { 0, "*.mid" }, { 0, "*.MID" },
-		{ 0, "*.midi" }, { 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" }, { 1, "audio/midi" },
-		{ 1, "audio/x-midi" } });
+	// Held until both the filter list and current_filter have taken it.
+	GVariant* songs = g_variant_ref_sink(Filter("MIDI and karaoke files", { { 0, "*.mid" },
+		{ 0, "*.MID" }, { 0, "*.midi" }, { 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" },
+		{ 1, "audio/midi" }, { 1, "audio/x-midi" } }));
 	GVariant* all = Filter("All files", { { 0, "*" } });
 	GVariantBuilder filters;
 	g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
@@ -97,15 +98,13 @@ GVariant* Options(const HostPortalFileChooser::Request& request, const std::stri
 	g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
 	g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(request.multiple));
 	g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
-	g_variant_builder_add(&options, "{sv}", "current_filter",
-		Filter("MIDI and karaoke files", { { 0, "*.mid" }, { 0, "*.MID" }, { 0, "*.midi" },
-			{ 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" }, { 1, "audio/midi" },
-			{ 1, "audio/x-midi" } }));
+	g_variant_builder_add(&options, "{sv}", "current_filter", songs);
 	if (!request.folder.empty()) {
 		// A byte string with its terminating NUL, as the portal expects paths.
 		g_variant_builder_add(&options, "{sv}", "current_folder",
 			g_variant_new_bytestring(request.folder.c_str()));
 	}
+	g_variant_unref(songs);
 	return g_variant_builder_end(&options);
 }
 
