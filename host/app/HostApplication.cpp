@@ -321,6 +321,16 @@ HostLooper* HostApplication::WindowAt(int32 index) const
 	return fWindows[index].window;
 }
 
+HostLooper* HostApplication::WindowOfThread(thread_id thread) const
+{
+	std::lock_guard lock(fWindowsLock);
+	for (const WindowEntry& entry : fWindows) {
+		if (entry.window->Thread() == thread)
+			return entry.window;
+	}
+	return nullptr;
+}
+
 void HostApplication::SetDisplayLoop(HostDisplayLoop* loop)
 {
 	sDisplayLoop.store(loop);

@@ -86,6 +86,10 @@ public:
 	int32 CountWindows() const;
 	// The window's pointer as of now; use it only under that window's lock.
 	HostLooper* WindowAt(int32 index) const;
+	// The window whose thread is `thread`, or null. The threads are compared under the window
+	// list's lock, so a window that is deleting itself is never read after it has left the list.
+	// The pointer is safe to use from that window's own thread, else only under its lock.
+	HostLooper* WindowOfThread(thread_id thread) const;
 
 	static void SetDisplayLoop(HostDisplayLoop* loop);
 	static HostDisplayLoop* DisplayLoop();

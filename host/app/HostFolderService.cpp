@@ -14,21 +14,6 @@
 
 namespace {
 
-bool HasSongExtension(std::string_view name)
-{
-	static constexpr std::string_view kExtensions[] = { ".mid", ".midi", ".kar", ".rmi" };
-	for (std::string_view extension : kExtensions) {
-		if (name.size() <= extension.size())
-			continue;
-		std::string_view tail = name.substr(name.size() - extension.size());
-		bool same = std::equal(tail.begin(), tail.end(), extension.begin(),
-			[](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-		if (same)
-			return true;
-	}
-	return false;
-}
-
 bool HasMidiHeader(const std::string& path)
 {
 	int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -74,6 +59,21 @@ bool ListFiles(const std::string& folderPath, std::vector<std::string>* names)
 }
 
 } // namespace
+
+bool HostFolderService::HasSongExtension(std::string_view name)
+{
+	static constexpr std::string_view kExtensions[] = { ".mid", ".midi", ".kar", ".rmi" };
+	for (std::string_view extension : kExtensions) {
+		if (name.size() <= extension.size())
+			continue;
+		std::string_view tail = name.substr(name.size() - extension.size());
+		bool same = std::equal(tail.begin(), tail.end(), extension.begin(),
+			[](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+		if (same)
+			return true;
+	}
+	return false;
+}
 
 HostFolderService::HostFolderService(const std::string& folderPath)
 	:

@@ -40,6 +40,8 @@ public:
 
 	void MessageReceived(HostMessage* message) override;
 
+	// Whether `name` ends in a song extension: .mid, .midi, .kar or .rmi, any case.
+	static bool HasSongExtension(std::string_view name);
 	// Whether `name` in `folderPath` is a song (by its name, else by its first bytes).
 	static bool IsSong(const std::string& folderPath, std::string_view name);
 	// The neighbouring song of `from` in the folder; HOST_ENTRY_NOT_FOUND at either end or when

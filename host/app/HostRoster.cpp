@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "host/app/HostApplication.h"
+#include "host/app/HostFolderService.h"
 
 namespace {
 
@@ -51,15 +51,7 @@ std::string SignatureOrRunning(const char* signature)
 
 const char* MimeTypeOf(const std::string& path)
 {
-	std::string lower = path;
-	std::transform(lower.begin(), lower.end(), lower.begin(),
-		[](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-	for (const char* extension : { ".mid", ".midi", ".kar", ".rmi" }) {
-		size_t length = std::strlen(extension);
-		if (lower.size() > length && lower.compare(lower.size() - length, length, extension) == 0)
-			return "audio/midi";
-	}
-	return "application/octet-stream";
+	return HostFolderService::HasSongExtension(path) ? "audio/midi" : "application/octet-stream";
 }
 
 int64 Microseconds(GDateTime* when)

@@ -23,18 +23,13 @@ constexpr float kMargin = 12;
 constexpr float kTextWidth = 300;
 constexpr float kButtonGap = 8;
 
-// The window whose thread is the calling one, or null.
+// The window whose thread is the calling one, or null. Being our own thread's window, it
+// cannot go away while we use it.
 HostWindow* CallingWindow()
 {
 	if (host_app == nullptr)
 		return nullptr;
-	const thread_id self = find_thread(nullptr);
-	for (int32 i = 0; i < host_app->CountWindows(); i++) {
-		HostLooper* looper = host_app->WindowAt(i);
-		if (looper != nullptr && looper->Thread() == self)
-			return dynamic_cast<HostWindow*>(looper);
-	}
-	return nullptr;
+	return dynamic_cast<HostWindow*>(host_app->WindowOfThread(find_thread(nullptr)));
 }
 
 } // namespace

@@ -9,9 +9,6 @@ HostAlertButton::HostAlertButton(HostRect frame, const char* label, HostMessage*
 		HOST_WILL_DRAW | HOST_NAVIGABLE),
 	fDefault(isDefault)
 {
-	HostFont font(*host_plain_font);
-	font.SetEncoding(HOST_UNICODE_UTF8);
-	SetFont(&font);
 }
 
 HostAlertButton::~HostAlertButton() = default;

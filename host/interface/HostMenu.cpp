@@ -70,10 +70,6 @@ HostMenu::HostMenu(const char* name, host_menu_layout layout)
 {
 	SetViewColor(BackgroundColor());
 	SetLowColor(BackgroundColor());
-	// Labels are UTF-8.
-	HostFont font(*host_plain_font);
-	font.SetEncoding(HOST_UNICODE_UTF8);
-	SetFont(&font);
 }
 
 HostMenu::~HostMenu()

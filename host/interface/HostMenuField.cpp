@@ -24,9 +24,6 @@ HostMenuField::HostMenuField(HostRect frame, const char* name, const char* label
 	fMenu(menu)
 {
 	SetViewColor(host_panel_background_color());
-	HostFont font(*host_plain_font);
-	font.SetEncoding(HOST_UNICODE_UTF8);
-	SetFont(&font);
 	fDivider = fLabel.empty() ? 0 : std::ceil(StringWidth(fLabel.c_str()) + kLabelGap);
 	fMenuBar = new HostMenuBar(HostRect(0, 0, 10, 10), "_mf_bar", HOST_FOLLOW_LEFT_TOP, HOST_ITEMS_IN_ROW, false);
 	fMenuBar->_MakeFieldBar();

@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32 kTransparentValue = 0x00777473;
 
-bool IsTransparent(HostColor color)
-{
-	return color.red == HOST_TRANSPARENT_32_BIT.red && color.green == HOST_TRANSPARENT_32_BIT.green
-		&& color.blue == HOST_TRANSPARENT_32_BIT.blue;
-}
-
 int32 Round(float value)
 {
 	constexpr float kLimit = 1 << 28;
@@ -191,8 +185,8 @@ int32 HostPainter::_Y(float y) const
 uint32 HostPainter::_Encode(HostColor color) const
 {
 	if (fTarget.space == HOST_CMAP8)
-		return HostScreen().IndexForColor(IsTransparent(color) ? HOST_TRANSPARENT_32_BIT : color);
-	if (IsTransparent(color))
+		return HostScreen().IndexForColor(host_is_transparent(color) ? HOST_TRANSPARENT_32_BIT : color);
+	if (host_is_transparent(color))
 		return kTransparentValue;
 	return 0xff000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
 }
@@ -222,7 +216,7 @@ void HostPainter::_Span(int32 y, int32 x0, int32 x1, const host_pattern& pattern
 	const State& state = fStates.back();
 	const bool eightBit = fTarget.space == HOST_CMAP8;
 	const bool solid = IsSolidHigh(pattern);
-	const bool highTransparent = IsTransparent(state.high);
+	const bool highTransparent = host_is_transparent(state.high);
 	if (state.mode == HOST_OP_OVER && highTransparent)
 		return;
 	const uint32 high = _Encode(state.high);
@@ -482,7 +476,7 @@ void HostPainter::DrawBitmap(const HostBitmap* bitmap, HostRect source, HostRect
 		const host_color_map& map = host_system_colors();
 		for (int i = 0; i < 256; i++) {
 			const HostColor& color = map.color_list[i];
-			values[i] = IsTransparent(color) ? kTransparentValue
+			values[i] = host_is_transparent(color) ? kTransparentValue
 				: 0xff000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
 		}
 		return values;
@@ -566,7 +560,7 @@ void HostPainter::_DrawGlyphs(const HostPlacedGlyph* placed, size_t count, int32
 {
 	const State& state = fStates.back();
 	HostPoint end(where.x + advance, where.y);
-	if (!IsBound() || (state.mode != HOST_OP_INVERT && IsTransparent(state.high))) {
+	if (!IsBound() || (state.mode != HOST_OP_INVERT && host_is_transparent(state.high))) {
 		MovePenTo(end);
 		return;
 	}

@@ -82,12 +82,9 @@ void HostScreen::SetMainFrame(HostRect frame)
 
 uint8 HostScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha) const
 {
-	(void)alpha;
 	// The transparent colour is recognised by red, green and blue alone, as the painter does.
-	if (red == HOST_TRANSPARENT_32_BIT.red && green == HOST_TRANSPARENT_32_BIT.green
-		&& blue == HOST_TRANSPARENT_32_BIT.blue) {
+	if (host_is_transparent({ red, green, blue, alpha }))
 		return HOST_TRANSPARENT_8_BIT;
-	}
 	const host_color_map& map = host_system_colors();
 	int best = 0;
 	int bestDistance = 1 << 30;

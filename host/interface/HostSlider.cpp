@@ -15,12 +15,6 @@ HostColor Lighten(HostColor color)
 	return { half(color.red), half(color.green), half(color.blue), color.alpha };
 }
 
-bool IsTransparent(HostColor color)
-{
-	return color.red == HOST_TRANSPARENT_COLOR.red && color.green == HOST_TRANSPARENT_COLOR.green
-		&& color.blue == HOST_TRANSPARENT_COLOR.blue;
-}
-
 constexpr HostColor kWhite { 255, 255, 255, 255 };
 constexpr HostColor kShadow { 128, 128, 128, 255 };
 constexpr HostColor kDark { 80, 80, 80, 255 };
@@ -293,7 +287,7 @@ void HostSlider::DrawBar()
 	if (view == nullptr)
 		return;
 	HostColor background = ViewColor();
-	if (IsTransparent(background) && Parent() != nullptr)
+	if (host_is_transparent(background) && Parent() != nullptr)
 		background = Parent()->ViewColor();
 	view->SetHighColor(background);
 	view->FillRect(view->Bounds());

@@ -2,7 +2,8 @@
 // colour, left, centred or right alignment, optional word wrap, optionally editable and
 // selectable. Offsets are byte offsets. Each run's bytes read in its font's encoding: widths,
 // drawing and text regions follow the font's shaping, so a byte range is measured as drawn;
-// word wrap and hit testing by point still count one byte as one character.
+// word wrap and hit testing by point step over whole characters of the run's encoding, so
+// neither breaks a line nor places an offset inside a character of several bytes.
 //
 // Lines end after each '\n' (and, with word wrap, where the next word would not fit); the
 // text "a\nb" has two lines, the empty text one. Appending re-lays out only the last line, so

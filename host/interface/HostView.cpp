@@ -586,8 +586,7 @@ void HostView::_Paint(const HostPixelTarget& target, const host_clipping_rect& a
 	clip.Include(visible);
 	HostPoint offset = _TargetOffset();
 	fPainter.Bind(target, offset, clip);
-	if (!(fViewColor.red == HOST_TRANSPARENT_COLOR.red && fViewColor.green == HOST_TRANSPARENT_COLOR.green
-			&& fViewColor.blue == HOST_TRANSPARENT_COLOR.blue))
+	if (!host_is_transparent(fViewColor))
 		fPainter.Erase(fViewColor);
 	if (fFlags & HOST_WILL_DRAW) {
 		fDrawing = true;

@@ -42,9 +42,14 @@ HostFilePanel::HostFilePanel(host_file_panel_mode mode, const HostMessenger* tar
 HostFilePanel::~HostFilePanel()
 {
 	JoinPortal();
-	if (fWindowMessenger.LockTarget()) {
+	HostMessenger messenger;
+	{
+		std::lock_guard lock(fPortalLock);
+		messenger = fWindowMessenger;
+	}
+	if (messenger.LockTarget()) {
 		HostLooper* window = nullptr;
-		fWindowMessenger.Target(&window);
+		messenger.Target(&window);
 		if (window != nullptr)
 			window->Quit();
 	}
@@ -58,6 +63,11 @@ void HostFilePanel::SetChooser(Chooser chooser)
 HostFilePanel::Chooser HostFilePanel::CurrentChooser()
 {
 	return sChooser;
+}
+
+HostFilePanel::Settings HostFilePanel::CurrentSettings() const
+{
+	return { fTarget, fMessage, fDirectory, fFilter, fMultiple, fHideWhenDone };
 }
 
 bool HostFilePanel::UsePortal() const
@@ -75,27 +85,52 @@ bool HostFilePanel::UsePortal() const
 
 HostFilePanelWindow* HostFilePanel::Window()
 {
-	std::lock_guard lock(fPortalLock);
-	// The application may have closed it on its way out.
-	if (fWindow == nullptr || !fWindowMessenger.IsValid()) {
-		fWindow = new HostFilePanelWindow();
-		fWindowMessenger = HostMessenger(fWindow);
-		fShownOnce = false;
-		if (fWindow->Lock()) {
-			Configure(fWindow);
-			fWindow->Unlock();
-		}
-	}
-	return fWindow;
+	HostMessenger messenger;
+	return OwnWindow(CurrentSettings(), &messenger);
 }
 
-void HostFilePanel::Configure(HostFilePanelWindow* window)
+HostFilePanelWindow* HostFilePanel::OwnWindow(const Settings& settings, HostMessenger* messenger)
 {
-	window->SetTarget(fTarget);
-	window->SetMessage(fMessage);
-	window->SetMultipleSelection(fMultiple);
-	window->SetHideWhenDone(fHideWhenDone);
-	window->SetRefFilter(fFilter);
+	HostFilePanelWindow* window = nullptr;
+	bool made = false;
+	{
+		std::lock_guard lock(fPortalLock);
+		// The application may have closed it on its way out.
+		if (fWindow == nullptr || !fWindowMessenger.IsValid()) {
+			fWindow = new HostFilePanelWindow();
+			fWindowMessenger = HostMessenger(fWindow);
+			fShownOnce = false;
+			made = true;
+		}
+		window = fWindow;
+		*messenger = fWindowMessenger;
+	}
+	if (made && messenger->LockTarget()) {
+		Configure(window, settings);
+		window->Unlock();
+	}
+	return window;
+}
+
+HostFilePanelWindow* HostFilePanel::LockOwnWindow() const
+{
+	HostMessenger messenger;
+	HostFilePanelWindow* window = nullptr;
+	{
+		std::lock_guard lock(fPortalLock);
+		messenger = fWindowMessenger;
+		window = fWindow;
+	}
+	return messenger.LockTarget() ? window : nullptr;
+}
+
+void HostFilePanel::Configure(HostFilePanelWindow* window, const Settings& settings)
+{
+	window->SetTarget(settings.target);
+	window->SetMessage(settings.message);
+	window->SetMultipleSelection(settings.multiple);
+	window->SetHideWhenDone(settings.hideWhenDone);
+	window->SetRefFilter(settings.filter);
 }
 
 void HostFilePanel::Show()
@@ -104,19 +139,25 @@ void HostFilePanel::Show()
 		StartPortal();
 		return;
 	}
-	ShowOwnPanel();
+	ShowOwnPanel(CurrentSettings());
 }
 
-void HostFilePanel::ShowOwnPanel()
+void HostFilePanel::ShowOwnPanel(const Settings& settings)
 {
-	HostFilePanelWindow* window = Window();
-	if (!window->Lock())
+	HostMessenger messenger;
+	HostFilePanelWindow* window = OwnWindow(settings, &messenger);
+	if (!messenger.LockTarget())
 		return;
-	Configure(window);
+	Configure(window, settings);
 	// Listed afresh each time it shows, so changes made meanwhile are seen.
 	if (window->IsHidden()) {
-		window->SetFolder(fShownOnce ? window->Folder() : StartFolder(fDirectory));
-		fShownOnce = true;
+		bool shownOnce;
+		{
+			std::lock_guard lock(fPortalLock);
+			shownOnce = fShownOnce;
+			fShownOnce = true;
+		}
+		window->SetFolder(shownOnce ? window->Folder() : StartFolder(settings.directory));
 		window->Show();
 	} else {
 		window->Activate(true);
@@ -132,16 +173,15 @@ void HostFilePanel::StartPortal()
 			return; // one request at a time
 	}
 	JoinPortal();
+	Settings settings = CurrentSettings();
 	HostPortalFileChooser::Request request;
-	request.multiple = fMultiple;
-	request.folder = fDirectory;
-	HostMessenger target = fTarget;
-	HostMessage message = fMessage;
+	request.multiple = settings.multiple;
+	request.folder = settings.directory;
 	{
 		std::lock_guard lock(fPortalLock);
 		fPortal = std::make_unique<HostPortalFileChooser>();
 	}
-	fPortalThread = std::thread([this, request, target, message]() mutable {
+	fPortalThread = std::thread([this, request, settings]() mutable {
 		HostPortalFileChooser* chooser;
 		{
 			std::lock_guard lock(fPortalLock);
@@ -150,6 +190,7 @@ void HostFilePanel::StartPortal()
 		std::vector<std::string> paths;
 		HostPortalFileChooser::Outcome outcome = chooser->Run(request, kPortalTimeoutMs, &paths);
 		if (outcome == HostPortalFileChooser::Outcome::kChosen) {
+			HostMessage& message = settings.message;
 			message.RemoveName("refs");
 			for (const std::string& path : paths) {
 				struct stat info;
@@ -158,11 +199,12 @@ void HostFilePanel::StartPortal()
 					message.AddRef("refs", &ref);
 			}
 			if (message.HasField("refs")) {
-				HostMessenger to = target.IsValid() ? target : HostMessenger(host_app);
+				HostMessenger to
+					= settings.target.IsValid() ? settings.target : HostMessenger(host_app);
 				to.SendMessage(&message, nullptr);
 			}
 		} else if (outcome == HostPortalFileChooser::Outcome::kUnavailable) {
-			ShowOwnPanel();
+			ShowOwnPanel(settings);
 		}
 		std::lock_guard lock(fPortalLock);
 		fPortal.reset();
@@ -187,10 +229,10 @@ void HostFilePanel::Hide()
 		if (fPortal != nullptr)
 			fPortal->Cancel();
 	}
-	if (fWindowMessenger.LockTarget()) {
-		if (!fWindow->IsHidden())
-			fWindow->Hide();
-		fWindow->Unlock();
+	if (HostFilePanelWindow* window = LockOwnWindow()) {
+		if (!window->IsHidden())
+			window->Hide();
+		window->Unlock();
 	}
 }
 
@@ -201,43 +243,45 @@ bool HostFilePanel::IsShowing() const
 		if (fPortal != nullptr)
 			return true;
 	}
-	if (!fWindowMessenger.LockTarget())
+	HostFilePanelWindow* window = LockOwnWindow();
+	if (window == nullptr)
 		return false;
-	const bool showing = !fWindow->IsHidden();
-	fWindow->Unlock();
+	const bool showing = !window->IsHidden();
+	window->Unlock();
 	return showing;
 }
 
 void HostFilePanel::SetTarget(HostMessenger target)
 {
 	fTarget = target;
-	if (fWindowMessenger.LockTarget()) {
-		fWindow->SetTarget(target);
-		fWindow->Unlock();
+	if (HostFilePanelWindow* window = LockOwnWindow()) {
+		window->SetTarget(target);
+		window->Unlock();
 	}
 }
 
 void HostFilePanel::SetMessage(const HostMessage* message)
 {
 	fMessage = message != nullptr ? *message : HostMessage(HOST_REFS_RECEIVED);
-	if (fWindowMessenger.LockTarget()) {
-		fWindow->SetMessage(fMessage);
-		fWindow->Unlock();
+	if (HostFilePanelWindow* window = LockOwnWindow()) {
+		window->SetMessage(fMessage);
+		window->Unlock();
 	}
 }
 
 void HostFilePanel::SetHideWhenDone(bool hide)
 {
 	fHideWhenDone = hide;
-	if (fWindowMessenger.LockTarget()) {
-		fWindow->SetHideWhenDone(hide);
-		fWindow->Unlock();
+	if (HostFilePanelWindow* window = LockOwnWindow()) {
+		window->SetHideWhenDone(hide);
+		window->Unlock();
 	}
 }
 
 void HostFilePanel::SetPanelDirectory(const char* path)
 {
 	fDirectory = path != nullptr ? path : "";
+	std::lock_guard lock(fPortalLock);
 	fShownOnce = false;
 }
 

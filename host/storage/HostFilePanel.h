@@ -64,12 +64,28 @@ public:
 	static constexpr int32 kPortalTimeoutMs = 3000;
 
 private:
+	// What the own panel is set up with; a portal request takes a copy when it starts, so that
+	// its fallback never reads what the owner may be changing.
+	struct Settings {
+		HostMessenger target;
+		HostMessage message;
+		std::string directory;
+		HostRefFilter* filter;
+		bool multiple;
+		bool hideWhenDone;
+	};
+
+	Settings CurrentSettings() const;
 	bool UsePortal() const;
-	void ShowOwnPanel();
+	void ShowOwnPanel(const Settings& settings);
 	void StartPortal();
 	void JoinPortal();
+	// The own panel's window, made (and set up) when there is none, and its messenger.
+	HostFilePanelWindow* OwnWindow(const Settings& settings, HostMessenger* messenger);
+	// The own panel's window, locked, or null when it is gone.
+	HostFilePanelWindow* LockOwnWindow() const;
 	// Applies the settings to the own panel's window (its lock held).
-	void Configure(HostFilePanelWindow* window);
+	static void Configure(HostFilePanelWindow* window, const Settings& settings);
 
 	host_file_panel_mode fMode;
 	HostMessenger fTarget;
@@ -78,12 +94,15 @@ private:
 	HostRefFilter* fFilter;
 	bool fMultiple;
 	bool fHideWhenDone;
-	bool fShownOnce { false };
 
+	// The portal thread's fallback may replace the window: these are used under fPortalLock.
+	bool fShownOnce { false };
 	HostFilePanelWindow* fWindow { nullptr };
 	HostMessenger fWindowMessenger;
 
-	mutable std::mutex fPortalLock; // guards fPortal's state
+	// Guards fPortal, fShownOnce, fWindow and fWindowMessenger. Never held while a window is
+	// being locked.
+	mutable std::mutex fPortalLock;
 	std::unique_ptr<HostPortalFileChooser> fPortal;
 	std::thread fPortalThread;
 };

@@ -19,6 +19,7 @@ struct Exchange {
 	bool callFailed { false };
 	std::string handle;   // the request object the portal returned
 	bool responded { false };
+	bool closed { false };  // the connection went away: no answer will come
 	bool garbage { false };
 	uint32 code { 2 };
 	std::vector<std::string> paths;
@@ -55,6 +56,11 @@ void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
 	g_variant_unref(results);
 }
 
+void OnClosed(GDBusConnection*, gboolean, GError*, gpointer data)
+{
+	static_cast<Exchange*>(data)->closed = true;
+}
+
 void OnCallDone(GObject* source, GAsyncResult* result, gpointer data)
 {
 	auto* exchange = static_cast<Exchange*>(data);
@@ -83,9 +89,10 @@ GVariant* Filter(const char* name, std::initializer_list<std::pair<uint32, const
 
 GVariant* Options(const HostPortalFileChooser::Request& request, const std::string& token)
 {
-	GVariant* songs = Filter("MIDI and karaoke files", { { 0, "*.mid" }, { 0, "*.MID" },
-		{ 0, "*.midi" }, { 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" }, { 1, "audio/midi" },
-		{ 1, "audio/x-midi" } });
+	// Held until both the filter list and current_filter have taken it.
+	GVariant* songs = g_variant_ref_sink(Filter("MIDI and karaoke files", { { 0, "*.mid" },
+		{ 0, "*.MID" }, { 0, "*.midi" }, { 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" },
+		{ 1, "audio/midi" }, { 1, "audio/x-midi" } }));
 	GVariant* all = Filter("All files", { { 0, "*" } });
 	GVariantBuilder filters;
 	g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
@@ -97,15 +104,13 @@ GVariant* Options(const HostPortalFileChooser::Request& request, const std::stri
 	g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
 	g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(request.multiple));
 	g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
-	g_variant_builder_add(&options, "{sv}", "current_filter",
-		Filter("MIDI and karaoke files", { { 0, "*.mid" }, { 0, "*.MID" }, { 0, "*.midi" },
-			{ 0, "*.kar" }, { 0, "*.KAR" }, { 0, "*.rmi" }, { 1, "audio/midi" },
-			{ 1, "audio/x-midi" } }));
+	g_variant_builder_add(&options, "{sv}", "current_filter", songs);
 	if (!request.folder.empty()) {
 		// A byte string with its terminating NUL, as the portal expects paths.
 		g_variant_builder_add(&options, "{sv}", "current_folder",
 			g_variant_new_bytestring(request.folder.c_str()));
 	}
+	g_variant_unref(songs);
 	return g_variant_builder_end(&options);
 }
 
@@ -134,41 +139,49 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 		return Outcome::kCancelled;
 	GMainContext* context = g_main_context_new();
 	g_main_context_push_thread_default(context);
+	// Cancel breaks the waits for the bus through it as well, so that a hung session bus does
+	// not hold up whoever cancels and then waits for this thread.
+	GCancellable* cancellable = g_cancellable_new();
 	{
 		std::lock_guard lock(fContextLock);
 		fContext = context;
+		fCancellable = cancellable;
+		if (fCancelled)
+			g_cancellable_cancel(cancellable);
 	}
 
 	// A connection of our own: the portal's signal reaches it on this context only.
 	GError* error = nullptr;
-	gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+	gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
 	GDBusConnection* bus = nullptr;
 	if (address != nullptr) {
 		bus = g_dbus_connection_new_for_address_sync(address,
 			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
 				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-			nullptr, nullptr, &error);
+			nullptr, cancellable, &error);
 	}
 	g_free(address);
 	g_clear_error(&error);
 
-	Outcome outcome = Outcome::kUnavailable;
+	// A connection broken off by Cancel is a cancellation, not a missing portal.
+	Outcome outcome = bus == nullptr && fCancelled ? Outcome::kCancelled : Outcome::kUnavailable;
 	if (bus != nullptr) {
 		g_dbus_connection_set_exit_on_close(bus, FALSE);
 		const std::string token = "tunewell" + std::to_string(sNextToken++);
 		Exchange exchange;
+		gulong closedHandler = g_signal_connect(bus, "closed", G_CALLBACK(OnClosed), &exchange);
 		std::string subscribed = ExpectedHandle(bus, token);
 		guint subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kRequestInterface,
 			"Response", subscribed.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse,
 			&exchange, nullptr);
 		GVariant* parameters = g_variant_new("(ss@a{sv})", "", request.title.c_str(),
 			Options(request, token));
-		GCancellable* cancellable = g_cancellable_new();
 		g_dbus_connection_call(bus, kPortalName, kPortalPath, kChooserInterface, "OpenFile",
 			parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, acceptTimeoutMs, cancellable,
 			OnCallDone, &exchange);
 		guint extra = 0;
-		while (!exchange.responded && !fCancelled && !(exchange.callDone && exchange.callFailed)) {
+		while (!exchange.responded && !exchange.closed && !fCancelled
+			&& !(exchange.callDone && exchange.callFailed)) {
 			g_main_context_iteration(context, TRUE);
 			// An older portal may pick another object path: listen there too.
 			if (exchange.callDone && !exchange.callFailed && extra == 0
@@ -180,7 +193,8 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 		}
 		if (fCancelled && !exchange.responded) {
 			outcome = Outcome::kCancelled;
-			if (!exchange.handle.empty()) {
+			// Not through the cancellable, which Cancel has cancelled; the timeout bounds it.
+			if (!exchange.handle.empty() && !exchange.closed) {
 				GVariant* closed = g_dbus_connection_call_sync(bus, kPortalName,
 					exchange.handle.c_str(), kRequestInterface, "Close", nullptr, nullptr,
 					G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
@@ -202,7 +216,7 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 		g_cancellable_cancel(cancellable);
 		while (!exchange.callDone)
 			g_main_context_iteration(context, TRUE);
-		g_object_unref(cancellable);
+		g_signal_handler_disconnect(bus, closedHandler);
 		g_dbus_connection_close_sync(bus, nullptr, nullptr);
 		g_object_unref(bus);
 		while (g_main_context_pending(context))
@@ -211,7 +225,9 @@ HostPortalFileChooser::Outcome HostPortalFileChooser::Run(const Request& request
 	{
 		std::lock_guard lock(fContextLock);
 		fContext = nullptr;
+		fCancellable = nullptr;
 	}
+	g_object_unref(cancellable);
 	g_main_context_pop_thread_default(context);
 	g_main_context_unref(context);
 	return outcome;
@@ -221,6 +237,8 @@ void HostPortalFileChooser::Cancel()
 {
 	fCancelled = true;
 	std::lock_guard lock(fContextLock);
+	if (fCancellable != nullptr)
+		g_cancellable_cancel(static_cast<GCancellable*>(fCancellable));
 	if (fContext != nullptr)
 		g_main_context_wakeup(static_cast<GMainContext*>(fContext));
 }

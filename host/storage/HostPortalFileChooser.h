@@ -4,7 +4,9 @@
 //
 // Threads: Run blocks the calling thread on a GLib main context of its own; Cancel may be
 // called from any other thread and makes a running Run return soon with kCancelled (closing
-// the portal's dialog), or a later one return at once. One chooser serves one request.
+// the portal's dialog), also while it is still connecting to the bus, or a later one return at
+// once. A bus connection that closes while Run waits ends it with kUnavailable. One chooser
+// serves one request.
 #pragma once
 
 #include <atomic>
@@ -37,6 +39,7 @@ public:
 
 private:
 	std::atomic<bool> fCancelled { false };
-	std::mutex fContextLock; // guards fContext
+	std::mutex fContextLock; // guards fContext and fCancellable
 	void* fContext { nullptr }; // the running Run's GMainContext
+	void* fCancellable { nullptr }; // the running Run's GCancellable, for its waits on the bus
 };

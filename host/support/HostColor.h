@@ -19,3 +19,10 @@ struct HostColor {
 // The colour that stands for "no colour": a view with it is not erased, a high colour with it is
 // skipped in the over mode, and the main screen maps it to the transparent index 255.
 inline constexpr HostColor HOST_TRANSPARENT_32_BIT { 0x77, 0x74, 0x73, 0x00 };
+
+// Whether `color` is the transparent colour, known by red, green and blue alone.
+inline constexpr bool host_is_transparent(HostColor color)
+{
+	return color.red == HOST_TRANSPARENT_32_BIT.red && color.green == HOST_TRANSPARENT_32_BIT.green
+		&& color.blue == HOST_TRANSPARENT_32_BIT.blue;
+}

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -36,7 +42,8 @@ constexpr const char* kIntrospection = R"(
 // A file chooser portal that follows a script, on the private bus of the test.
 class ScriptedPortal {
 public:
-	enum class Script { kChoose, kCancel, kSilent, kBadReply, kBadResponse };
+	// kOpenDialog takes the request and leaves its dialog open: no Response comes.
+	enum class Script { kChoose, kCancel, kSilent, kBadReply, kBadResponse, kOpenDialog };
 
 	ScriptedPortal(Script script, std::vector<std::string> uris)
 		: fScript(script), fUris(std::move(uris))
@@ -100,6 +107,8 @@ private:
 				break;
 		}
 		g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", handle.c_str()));
+		if (portal->fScript == Script::kOpenDialog)
+			return;
 		GVariant* response = nullptr;
 		if (portal->fScript == Script::kBadResponse) {
 			response = g_variant_new("(s)", "nonsense");
@@ -315,4 +324,82 @@ TEST_F(HostPortalFileChooserTest, ThePanelSendsWhatThePortalChoseOrFallsBackToIt
 	receiver->Lock();
 	receiver->Quit();
 	HostFilePanel::SetChooser(HostFilePanel::Chooser::kAutomatic);
+}
+
+TEST_F(HostPortalFileChooserTest, ABusThatGoesAwayEndsTheWaitForTheDialog)
+{
+	ScriptedPortal portal(ScriptedPortal::Script::kOpenDialog, {});
+	ASSERT_TRUE(portal.Owned());
+	HostPortalFileChooser chooser;
+	std::atomic<bool> returned { false };
+	HostPortalFileChooser::Outcome outcome = HostPortalFileChooser::Outcome::kChosen;
+	std::thread runner([&] {
+		std::vector<std::string> paths;
+		outcome = chooser.Run(HostPortalFileChooser::Request(), 5000, &paths);
+		returned = true;
+	});
+	ASSERT_TRUE(thread_test::Eventually([&] { return !portal.Options().empty(); }));
+	// Time for the handle to reach the chooser, so that it waits for the Response itself.
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	g_test_dbus_stop(fBus);
+	const bool ended = thread_test::Eventually([&] { return returned.load(); });
+	if (!ended)
+		chooser.Cancel();
+	runner.join();
+	EXPECT_TRUE(ended);
+	EXPECT_EQ(outcome, HostPortalFileChooser::Outcome::kUnavailable);
+}
+
+TEST(HostPortalFileChooserHungBusTest, CancelEndsAWaitForABusThatNeverAnswers)
+{
+	// A socket that takes the connection and never says a word.
+	char folder[] = "/tmp/tunewell-hungbus-XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	const std::string path = std::string(folder) + "/bus";
+	int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(listener, 0);
+	sockaddr_un address {};
+	address.sun_family = AF_UNIX;
+	std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+	ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+	ASSERT_EQ(listen(listener, 4), 0);
+	const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+	const std::string before = saved != nullptr ? saved : "";
+	setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+
+	// Leaked if Run never returns, so that the stuck thread keeps a live chooser.
+	auto* chooser = new HostPortalFileChooser;
+	std::mutex lock;
+	std::condition_variable changed;
+	bool returned = false;
+	HostPortalFileChooser::Outcome outcome = HostPortalFileChooser::Outcome::kChosen;
+	std::thread runner([&, chooser] {
+		std::vector<std::string> paths;
+		HostPortalFileChooser::Outcome result
+			= chooser->Run(HostPortalFileChooser::Request(), 500, &paths);
+		std::lock_guard guard(lock);
+		outcome = result;
+		returned = true;
+		changed.notify_all();
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	chooser->Cancel();
+	std::unique_lock waiting(lock);
+	const bool ended
+		= changed.wait_for(waiting, std::chrono::seconds(10), [&] { return returned; });
+	waiting.unlock();
+	if (saved != nullptr)
+		setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+	else
+		unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	close(listener);
+	unlink(path.c_str());
+	rmdir(folder);
+	if (!ended) {
+		runner.detach();
+		FAIL() << "Run still waits for the bus after Cancel";
+	}
+	runner.join();
+	delete chooser;
+	EXPECT_EQ(outcome, HostPortalFileChooser::Outcome::kCancelled);
 }
