@@ -32,12 +32,13 @@
 
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Seconds;
 constexpr const char* kLargeBank { "/boot/tarn/etc/synth/Patches300.hsb" };
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 std::string TempFolder()
 {

@@ -25,13 +25,13 @@
 #include "host/storage/HostFilePanel.h"
 #include "host/storage/HostFilePanelWindow.h"
 #include "host/storage/HostStorageDefs.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Seconds;
 constexpr const char* kSignature = "application/x-vnd.qz.tunewell";
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // A temporary folder of `count` song files, removed at the end.
 class SongFolder {

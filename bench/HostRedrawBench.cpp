@@ -16,10 +16,12 @@
 #include "host/interface/HostScrollView.h"
 #include "host/interface/HostTextView.h"
 #include "host/interface/HostWindow.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Seconds;
 
 // A button-like view: one 8-bit image, drawn without erasing.
 class ImageView : public HostView {
@@ -141,11 +143,6 @@ struct PlayerLikeWindow {
 	HostBox* box;
 	HostTextView* text;
 };
-
-double Seconds(Clock::duration d)
-{
-	return std::chrono::duration<double>(d).count();
-}
 
 // The cheapest redraw there is: one colour over the whole frame.
 double FillFrameSeconds()

@@ -19,10 +19,12 @@
 #include "host/interface/HostFont.h"
 #include "lyrics/LyricView.h"
 #include "tests/app/support/KarFixture.h"
+#include "bench/BenchWindow.h"
 
 using karfixture::MakeSong;
 using karfixture::TempFile;
 using karfixture::TextEvent;
+using bench::BenchWindow;
 
 namespace {
 
@@ -70,17 +72,6 @@ std::vector<std::string> Syllables(const char* script)
 			Encode("る ", "SHIFT_JIS"), Encode("お", "SHIFT_JIS"), Encode("そらの", "SHIFT_JIS"), Encode("ほしよ", "SHIFT_JIS") };
 	return { "Twin", "kle ", "twin", "kle ", "lit", "tle ", "star," };
 }
-
-struct BenchWindow {
-	BenchWindow()
-	{
-		window = new TunewellWindow();
-		window->Mixer()->SetOfflineMode(true);
-		window->Show();
-	}
-	~BenchWindow() { window->Quit(); }
-	TunewellWindow* window;
-};
 
 // The calling thread's CPU time: the ratios are of the work itself, which on these shared,
 // overloaded machines wall-clock time hides under other processes' load.

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using bench::ThreadSeconds;
 
 void PutMeta(Bytes& out, uint32_t delta, uint8_t type, const std::string& text)
 {
@@ -140,15 +143,6 @@ void ReadFile(benchmark::State& state)
     }
     std::remove(path.c_str());
     state.SetBytesProcessed(int64_t(state.iterations() * song.size()));
-}
-
-// CPU time of this thread: the machines running this are shared, and the ratios below compare
-// work, not how much of the wall clock other processes took.
-double ThreadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 double SecondsToRead(const Bytes& song, int times)

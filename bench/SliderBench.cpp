@@ -14,10 +14,13 @@
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/interface/HostWindow.h"
 #include "sliders/TMultiThumbMediaSlider.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Seconds;
+using bench::ThreadSeconds;
 
 constexpr double kUpdateBudget = 100e-6;
 constexpr double kFullRedrawBudget = 300e-6;
@@ -53,18 +56,6 @@ struct SliderWindow {
 	HostWindow* window;
 	TMultiThumbMediaSlider* slider;
 };
-
-double Seconds(Clock::duration d)
-{
-	return std::chrono::duration<double>(d).count();
-}
-
-double ThreadSeconds()
-{
-	timespec now {};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-	return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
 
 // Runs `work` under the window's lock once per iteration and reports its wall and thread CPU
 // time per iteration as NAME_wall_us and NAME_cpu_us, and the CPU time's ratio to `budget`.

@@ -21,10 +21,12 @@
 #include "engine/BAEOutputMixer.h"
 #include "lyrics/LyricView.h"
 #include "tests/app/support/KarFixture.h"
+#include "bench/BenchWindow.h"
 
 using karfixture::MakeSong;
 using karfixture::TempFile;
 using karfixture::TextEvent;
+using bench::BenchWindow;
 
 namespace {
 
@@ -49,17 +51,6 @@ std::vector<uint8_t> KaraokeFile()
 	}
 	return MakeSong(events, time + 1000);
 }
-
-struct BenchWindow {
-	BenchWindow()
-	{
-		window = new TunewellWindow();
-		window->Mixer()->SetOfflineMode(true);
-		window->Show();
-	}
-	~BenchWindow() { window->Quit(); }
-	TunewellWindow* window;
-};
 
 double gEngineLoadNanoseconds = 0;
 double gPlainCallNanoseconds = 0;

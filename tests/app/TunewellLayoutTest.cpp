@@ -25,7 +25,10 @@
 #include "host/storage/HostEntry.h"
 #include "host/kernel/HostKernel.h"
 #include "lyrics/LyricView.h"
+#include "support/KarFixture.h"
 #include "support/TunewellWindowTestAccess.h"
+
+using karfixture::TempFolder;
 
 namespace {
 
@@ -265,38 +268,6 @@ TEST_F(TunewellLayoutTest, TheReverbBankAndQualityMenus)
 	}
 	EXPECT_EQ(quality->FindMarkedIndex(), 2);
 }
-
-// A folder of the test's own for the recently-used list and the documents in it.
-class TempFolder {
-public:
-	TempFolder()
-	{
-		char folder[] = "/tmp/tunewell-recentXXXXXX";
-		if (mkdtemp(folder) != nullptr)
-			fPath = folder;
-	}
-	~TempFolder()
-	{
-		for (const std::string& file : fFiles)
-			unlink(file.c_str());
-		rmdir(fPath.c_str());
-	}
-	std::string Add(const std::string& name)
-	{
-		std::string path = fPath + "/" + name;
-		if (std::FILE* file = std::fopen(path.c_str(), "wb"))
-			std::fclose(file);
-		fFiles.push_back(path);
-		return path;
-	}
-	// A file that something else will write here.
-	void Track(const std::string& name) { fFiles.push_back(fPath + "/" + name); }
-	const std::string& Path() const { return fPath; }
-
-private:
-	std::string fPath;
-	std::vector<std::string> fFiles;
-};
 
 TEST_F(TunewellLayoutTest, OpeningTheMenusListsTheTwentyLatestDocumentsAnew)
 {

@@ -31,6 +31,7 @@
 
 using karfixture::MakeSong;
 using karfixture::TempFile;
+using karfixture::TempFolder;
 
 namespace {
 
@@ -343,37 +344,6 @@ TEST_F(TunewellTest, AFileManagerThatNeverAnswersDoesNotHangTheWindow)
 	EXPECT_TRUE(seen.playing);
 	shelver->Quit();
 }
-
-// A folder of the test's own with files in it, removed with the object.
-class TempFolder {
-public:
-	TempFolder()
-	{
-		char folder[] = "/tmp/tunewell-folderXXXXXX";
-		if (mkdtemp(folder) != nullptr)
-			fPath = folder;
-	}
-	~TempFolder()
-	{
-		for (const std::string& file : fFiles)
-			unlink(file.c_str());
-		rmdir(fPath.c_str());
-	}
-	std::string Add(const std::string& name, const std::vector<uint8_t>& bytes)
-	{
-		std::string path = fPath + "/" + name;
-		if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-			std::fwrite(bytes.data(), 1, bytes.size(), file);
-			std::fclose(file);
-		}
-		fFiles.push_back(path);
-		return path;
-	}
-
-private:
-	std::string fPath;
-	std::vector<std::string> fFiles;
-};
 
 TEST_F(TunewellTest, StepsThroughTheFolderOfASongFromTheCommandLine)
 {

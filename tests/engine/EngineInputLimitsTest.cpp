@@ -5,7 +5,6 @@
 // clear status while the player keeps running.
 #include "support/EngineSongFixture.h"
 
-#include "engine/MidiByteWriter.h"
 #include "host/storage/HostSystemRoot.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace fixture;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string TempPath(const std::string& name)
-{
-	const auto folder = std::filesystem::temp_directory_path() / ("tunewell-limits-" + std::to_string(::getpid()));
-	std::filesystem::create_directories(folder);
-	const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-	return (folder / (std::string(info->name()) + "-" + name)).string();
-}
-
-// A format 0 file with `division` and one track holding `events` (deltas included), End of
-// Track added.
-std::string WriteRaw(const std::string& name, uint16_t division, Bytes events)
-{
-	events.insert(events.end(), { 0x00, 0xFF, 0x2F, 0x00 });
-	Bytes file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division >> 8), uint8_t(division), 'M', 'T', 'r', 'k' };
-	MidiByteWriter::AppendBigEndian(file, uint32_t(events.size()), 4);
-	file.insert(file.end(), events.begin(), events.end());
-	const std::string path = TempPath(name);
-	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-	return path;
-}
 
 std::vector<int16_t> RenderPath(const std::string& path)
 {
@@ -84,8 +60,8 @@ TEST(EngineInputLimits, FilesOtherPlayersPlaySoundAsTheirPlainForm)
 	};
 	for (const Pair& pair : pairs) {
 		SCOPED_TRACE(pair.fName);
-		const auto written = RenderPath(WriteRaw("written.mid", 96, pair.fWritten));
-		const auto plain = RenderPath(WriteRaw("plain.mid", 96, pair.fPlain));
+		const auto written = RenderPath(WriteTrack("written.mid", 96, pair.fWritten));
+		const auto plain = RenderPath(WriteTrack("plain.mid", 96, pair.fPlain));
 		EXPECT_GT(Rms(plain), 20.0);
 		EXPECT_EQ(written.size(), plain.size());
 		EXPECT_EQ(RmsDifference(written, plain), 0.0);
@@ -122,7 +98,7 @@ TEST(EngineInputLimits, EventsYearsAwayNeitherSoundEarlyNorHang)
 {
 	Bytes events { 0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x00 };
 	events.insert(events.end(), { 0xFF, 0xFF, 0xFF, 0x7F, 0x91, 0x40, 0x64 });	// note on, years away
-	const std::string path = WriteRaw("years.mid", 1, events);
+	const std::string path = WriteTrack("years.mid", 1, events);
 	OfflineMixer offline;
 	BAEMidiSong song(&offline.fMixer);
 	ASSERT_EQ(song.LoadSongPath(path.c_str()), kBAENoError);

@@ -17,41 +17,11 @@
 #include "host/storage/HostFileListView.h"
 #include "host/storage/HostFilePanel.h"
 #include "host/storage/HostFilePanelWindow.h"
+#include "support/RefsReceiver.h"
 #include "support/ThreadTestSupport.h"
 #include "support/UiTestSupport.h"
 
 namespace {
-
-// Stands in for the application: keeps the names of every "refs" message it gets.
-class Receiver : public HostLooper {
-public:
-	Receiver() : HostLooper("receiver") {}
-	void MessageReceived(HostMessage* message) override
-	{
-		std::vector<std::string> names;
-		HostEntryRef ref;
-		for (int32 i = 0; message->FindRef("refs", i, &ref) == HOST_OK; i++)
-			names.push_back(ref.Name());
-		std::lock_guard lock(fLock);
-		fCodes.push_back(message->what);
-		fReceived.push_back(names);
-	}
-	std::vector<std::vector<std::string>> Received()
-	{
-		std::lock_guard lock(fLock);
-		return fReceived;
-	}
-	std::vector<uint32> Codes()
-	{
-		std::lock_guard lock(fLock);
-		return fCodes;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<std::vector<std::string>> fReceived;
-	std::vector<uint32> fCodes;
-};
 
 class HostFilePanelTest : public testing::Test {
 protected:
@@ -61,7 +31,7 @@ protected:
 		char pattern[] = "/tmp/tunewell-panel-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		fFolder = pattern;
-		fReceiver = new Receiver();
+		fReceiver = new thread_test::RefsReceiver();
 		fReceiver->Run();
 		fTarget = HostMessenger(fReceiver);
 	}
@@ -98,7 +68,7 @@ protected:
 	}
 
 	std::string fFolder;
-	Receiver* fReceiver { nullptr };
+	thread_test::RefsReceiver* fReceiver { nullptr };
 	HostMessenger fTarget;
 };
 

@@ -23,6 +23,7 @@
 #include "host/storage/HostFilePanel.h"
 #include "host/storage/HostFilePanelWindow.h"
 #include "host/storage/HostPortalFileChooser.h"
+#include "support/RefsReceiver.h"
 #include "support/ThreadTestSupport.h"
 
 namespace {
@@ -189,29 +190,6 @@ private:
 	std::string fOptions;
 };
 
-class Receiver : public HostLooper {
-public:
-	Receiver() : HostLooper("receiver") {}
-	void MessageReceived(HostMessage* message) override
-	{
-		std::vector<std::string> names;
-		HostEntryRef ref;
-		for (int32 i = 0; message->FindRef("refs", i, &ref) == HOST_OK; i++)
-			names.push_back(ref.Name());
-		std::lock_guard lock(fLock);
-		fReceived.push_back(names);
-	}
-	std::vector<std::vector<std::string>> Received()
-	{
-		std::lock_guard lock(fLock);
-		return fReceived;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<std::vector<std::string>> fReceived;
-};
-
 // A private session bus for each test (dbus-daemon through GTestDBus).
 class HostPortalFileChooserTest : public testing::Test {
 protected:
@@ -287,7 +265,7 @@ TEST_F(HostPortalFileChooserTest, EachAnswerOfThePortalHasItsOutcome)
 TEST_F(HostPortalFileChooserTest, ThePanelSendsWhatThePortalChoseOrFallsBackToItsOwn)
 {
 	HostFilePanel::SetChooser(HostFilePanel::Chooser::kDesktopPortal);
-	auto* receiver = new Receiver();
+	auto* receiver = new thread_test::RefsReceiver();
 	receiver->Run();
 	HostMessenger target(receiver);
 	{

@@ -10,6 +10,7 @@
 
 #include "host/app/HostMessageFilter.h"
 #include "host/kernel/HostKernel.h"
+#include "support/TwoProbeFixture.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;
@@ -19,20 +20,7 @@ using namespace ui_test;
 
 namespace {
 
-struct InputFixture : testing::Test {
-	void SetUp() override
-	{
-		window = OpenWindow(99, 59);
-		ASSERT_TRUE(window->Lock());
-		left = new ProbeView(HostRect(0, 0, 19, 19), "left");
-		right = new ProbeView(HostRect(40, 0, 59, 19), "right");
-		window->AddChild(left);
-		window->AddChild(right);
-		window->Unlock();
-		Settle(window);
-	}
-	void TearDown() override { Close(window); }
-
+struct InputFixture : TwoProbeFixture {
 	void AskOnMouseDown(uint32 mask, uint32 options)
 	{
 		left->onMouseDown = [mask, options](ProbeView* view, HostPoint) {
@@ -46,10 +34,6 @@ struct InputFixture : testing::Test {
 		window->Unlock();
 		return events;
 	}
-
-	HostWindow* window { nullptr };
-	ProbeView* left { nullptr };
-	ProbeView* right { nullptr };
 };
 
 using Events = std::vector<std::string>;

@@ -12,6 +12,7 @@
 #include "host/app/HostMessageFilter.h"
 #include "host/interface/HostScreen.h"
 #include "host/display/HostSnapshot.h"
+#include "support/TwoProbeFixture.h"
 #include "support/UiTestSupport.h"
 
 using namespace ui_test;
@@ -50,24 +51,7 @@ private:
 	int32 fKey;
 };
 
-struct Fixture : testing::Test {
-	void SetUp() override
-	{
-		window = OpenWindow(99, 59);
-		ASSERT_TRUE(window->Lock());
-		left = new ProbeView(HostRect(0, 0, 19, 19), "left");
-		right = new ProbeView(HostRect(40, 0, 59, 19), "right");
-		window->AddChild(left);
-		window->AddChild(right);
-		window->Unlock();
-		Settle(window);
-	}
-	void TearDown() override { Close(window); }
-
-	HostWindow* window { nullptr };
-	ProbeView* left { nullptr };
-	ProbeView* right { nullptr };
-};
+struct Fixture : TwoProbeFixture {};
 
 TEST_F(Fixture, PressedViewKeepsThePointerUntilRelease)
 {

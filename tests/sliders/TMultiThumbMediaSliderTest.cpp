@@ -50,13 +50,7 @@ protected:
 	}
 	void TearDown() override { fWindow->Quit(); }
 
-	float X(int32 index)
-	{
-		fWindow->Lock();
-		float x = fSlider->ThumbAt(index)->Location().x;
-		fWindow->Unlock();
-		return x;
-	}
+	float X(int32 index) { return slider_test::ThumbX(fWindow, fSlider, index); }
 	std::vector<int32> Values()
 	{
 		fWindow->Lock();

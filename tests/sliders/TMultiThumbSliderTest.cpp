@@ -138,13 +138,7 @@ protected:
 	}
 	void TearDown() override { fWindow->Quit(); }
 
-	float X(int32 index)
-	{
-		fWindow->Lock();
-		float x = fSlider->ThumbAt(index)->Location().x;
-		fWindow->Unlock();
-		return x;
-	}
+	float X(int32 index) { return slider_test::ThumbX(fWindow, fSlider, index); }
 	int32 Value(int32 index)
 	{
 		fWindow->Lock();
@@ -303,26 +297,13 @@ TEST_F(MultiThumbSliderTest, SettingAnUnchangedValueRedrawsNothing)
 TEST_F(MultiThumbSliderTest, TheBarIsASunkenTroughAndDisabledItLightens)
 {
 	// Bar 7...208 in a slider 18 high: bar top 0, bottom 18.
-	struct Case {
-		const char* what;
-		float x, y;
-		std::string enabled, disabled;
-	};
-	const Case cases[] = {
+	slider_test::ExpectPixelsEnabledThenDisabled(fWindow, fSlider, {
 		{ "corner", 7, 0, "184,184,184", "219,219,219" },
 		{ "top", 100, 0, "144,144,144", "199,199,199" },
 		{ "inner shadow", 100, 1, "0,0,0", "127,127,127" },
 		{ "highlight", 100, 18, "255,255,255", "255,255,255" },
 		{ "inside", 100, 8, "153,153,153", "204,204,204" },
-	};
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.enabled) << test.what;
-	fWindow->Lock();
-	fSlider->SetEnabled(false);
-	fWindow->Unlock();
-	fWindow->Settle();
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.disabled) << test.what;
+	});
 }
 
 TEST(MultiThumbDegenerateTest, NoRangeDrawsNoThumbs)

@@ -107,13 +107,7 @@ protected:
 	}
 	void TearDown() override { fWindow->Quit(); }
 
-	float X(int32 index)
-	{
-		fWindow->Lock();
-		float x = fSlider->ThumbAt(index)->Location().x;
-		fWindow->Unlock();
-		return x;
-	}
+	float X(int32 index) { return slider_test::ThumbX(fWindow, fSlider, index); }
 
 	slider_test::RecordingWindow* fWindow { nullptr };
 	TMultiThumbSlider* fSlider { nullptr };
@@ -123,13 +117,9 @@ TEST_F(ThumbPictureTest, EachKindDrawsItsPictureAndOnlyThePlainOneDims)
 {
 	// The bar's bottom is y 18, the slider's own bottom (it takes its preferred height, 18),
 	// so the plain thumb's lower half lies outside it.
+	// The plain thumb has a disabled look; the image thumbs keep theirs.
 	float plain = X(0), left = X(1), right = X(2), center = X(3);
-	struct Case {
-		const char* what;
-		float x, y;
-		std::string enabled, disabled;
-	};
-	const std::vector<Case> cases {
+	slider_test::ExpectPixelsEnabledThenDisabled(fWindow, fSlider, {
 		{ "plain face", plain, 17, "235,235,235", "245,245,245" },
 		{ "plain right edge", plain + 3, 18, "0,0,0", "127,127,127" },
 		{ "plain left edge", plain - 2, 17, "120,120,120", "187,187,187" },
@@ -139,16 +129,7 @@ TEST_F(ThumbPictureTest, EachKindDrawsItsPictureAndOnlyThePlainOneDims)
 		{ "marker's black rim", center - 4, 0, "0,0,0", "0,0,0" },
 		{ "marker's body", center, 2, "214,48,36", "214,48,36" },
 		{ "marker's bottom row", center + 4, 17, "255,255,255", "255,255,255" },
-	};
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.enabled) << test.what;
-	// The plain thumb's disabled look: the image thumbs keep theirs.
-	fWindow->Lock();
-	fSlider->SetEnabled(false);
-	fWindow->Unlock();
-	fWindow->Settle();
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.disabled) << test.what << ", disabled";
+	});
 }
 
 } // namespace

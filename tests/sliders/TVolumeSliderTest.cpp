@@ -116,12 +116,7 @@ TEST_F(VolumeSliderTest, TicksAtOrLeftOfTheThumbAreGreen)
 TEST_F(VolumeSliderTest, TheBarEnabledAndDisabled)
 {
 	Set(fSlider, 65536);  // thumb at 52
-	struct Case {
-		const char* what;
-		float x, y;
-		std::string enabled, disabled;
-	};
-	const std::vector<Case> cases {
+	slider_test::ExpectPixelsEnabledThenDisabled(fWindow, fSlider, {
 		{ "filled part", 40, 8, "171,221,161", "213,238,208" },
 		{ "its shading", 40, 2, "102,152,102", "178,203,178" },
 		{ "empty part", 70, 10, "153,153,153", "204,204,204" },
@@ -137,15 +132,7 @@ TEST_F(VolumeSliderTest, TheBarEnabledAndDisabled)
 		{ "right end's grey", 79, 6, "152,152,152", "152,152,152" },
 		{ "thumb's highlight", 51, 2, "255,255,255", "255,255,255" },
 		{ "right of the slider", 85, 8, "216,216,216", "216,216,216" },
-	};
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.enabled) << test.what;
-	fWindow->Lock();
-	fSlider->SetEnabled(false);
-	fWindow->Unlock();
-	fWindow->Settle();
-	for (const Case& test : cases)
-		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.disabled) << test.what << ", disabled";
+	});
 }
 
 TEST_F(VolumeSliderTest, DraggingSendsTheVolumeAsItGoesAndOnRelease)

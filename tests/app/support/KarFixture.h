@@ -81,4 +81,44 @@ private:
 	std::string fPath;
 };
 
+// A fresh temporary folder of the test's own; the files added or tracked in it are removed with
+// the object, and then the folder.
+class TempFolder {
+public:
+	TempFolder()
+	{
+		char folder[] = "/tmp/tunewell-folderXXXXXX";
+		if (mkdtemp(folder) != nullptr)
+			fPath = folder;
+	}
+	~TempFolder()
+	{
+		for (const std::string& file : fFiles)
+			unlink(file.c_str());
+		rmdir(fPath.c_str());
+	}
+	TempFolder(const TempFolder&) = delete;
+	TempFolder& operator=(const TempFolder&) = delete;
+
+	// Writes a file of these bytes (empty without them) and returns its path.
+	std::string Add(const std::string& name, const std::vector<uint8_t>& bytes = {})
+	{
+		std::string path = fPath + "/" + name;
+		if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+			if (!bytes.empty())
+				std::fwrite(bytes.data(), 1, bytes.size(), file);
+			std::fclose(file);
+		}
+		fFiles.push_back(path);
+		return path;
+	}
+	// A file that something else will write here.
+	void Track(const std::string& name) { fFiles.push_back(fPath + "/" + name); }
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+	std::vector<std::string> fFiles;
+};
+
 }  // namespace karfixture

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -59,17 +60,19 @@ std::string WriteSong(const std::string& name, std::vector<TimedEvent> events)
 		now = event.fMilliseconds;
 		track.insert(track.end(), event.fBytes.begin(), event.fBytes.end());
 	}
+	return WriteTrack(name + ".mid", 500, std::move(track));
+}
+
+std::string WriteTrack(const std::string& name, uint16_t division, std::vector<uint8_t> track)
+{
 	track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
-	std::vector<uint8_t> file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4 };	// format 0, 1 track, 500 tpq
+	std::vector<uint8_t> file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1 };	// format 0, 1 track
+	MidiByteWriter::AppendBigEndian(file, division, 2);
 	file.insert(file.end(), { 'M', 'T', 'r', 'k' });
 	MidiByteWriter::AppendBigEndian(file, static_cast<uint32_t>(track.size()), 4);
 	file.insert(file.end(), track.begin(), track.end());
 
-	const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-	const std::filesystem::path folder = std::filesystem::temp_directory_path()
-		/ ("tunewell-engine-" + std::to_string(::getpid()));
-	std::filesystem::create_directories(folder);
-	const std::string path = (folder / ((info ? std::string(info->name()) + "-" : std::string()) + name + ".mid")).string();
+	const std::string path = TempPath(name);
 	FILE* out = std::fopen(path.c_str(), "wb");
 	EXPECT_NE(out, nullptr);
 	if (out) {
@@ -77,6 +80,15 @@ std::string WriteSong(const std::string& name, std::vector<TimedEvent> events)
 		std::fclose(out);
 	}
 	return path;
+}
+
+std::string TempPath(const std::string& name)
+{
+	const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+	const std::filesystem::path folder = std::filesystem::temp_directory_path()
+		/ ("tunewell-engine-" + std::to_string(::getpid()));
+	std::filesystem::create_directories(folder);
+	return (folder / ((info ? std::string(info->name()) + "-" : std::string()) + name)).string();
 }
 
 OfflineMixer::OfflineMixer(const char* bank, BAEQuality quality, BAEReverbType reverb)

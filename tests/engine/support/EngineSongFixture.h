@@ -33,6 +33,12 @@ TimedEvent Sysex(uint32_t ms, const std::vector<uint8_t>& body);
 // Writes the events (sorted by time, ties kept in order, End of Track after the last) to a
 // fresh file in the test's temporary folder and returns its path.
 std::string WriteSong(const std::string& name, std::vector<TimedEvent> events);
+// Writes a format 0 file of `division` ticks per quarter whose one track holds `track` (delta
+// times included; End of Track is added) to the file `name` in the test's temporary folder and
+// returns its path.
+std::string WriteTrack(const std::string& name, uint16_t division, std::vector<uint8_t> track);
+// The path of a file `name` in the test's temporary folder, prefixed with the test's name.
+std::string TempPath(const std::string& name);
 
 // A mixer in offline mode opened on `bank`.
 struct OfflineMixer {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/interface/HostControl.h"
+#include "sliders/TMultiThumbSlider.h"
+#include "sliders/TThumb.h"
+
 namespace slider_test {
 
 std::string PrintSent(const std::vector<Sent>& sent)
@@ -117,6 +121,27 @@ std::string RecordingWindow::Pixel(HostView* view, float x, float y)
 std::string Rgb(HostColor color)
 {
 	return std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue);
+}
+
+void ExpectPixelsEnabledThenDisabled(RecordingWindow* window, HostControl* control,
+	const std::vector<PixelCase>& cases)
+{
+	for (const PixelCase& test : cases)
+		EXPECT_EQ(window->Pixel(control, test.x, test.y), test.enabled) << test.what;
+	window->Lock();
+	control->SetEnabled(false);
+	window->Unlock();
+	window->Settle();
+	for (const PixelCase& test : cases)
+		EXPECT_EQ(window->Pixel(control, test.x, test.y), test.disabled) << test.what << ", disabled";
+}
+
+float ThumbX(HostWindow* window, TMultiThumbSlider* slider, int32 index)
+{
+	window->Lock();
+	float x = slider->ThumbAt(index)->Location().x;
+	window->Unlock();
+	return x;
 }
 
 } // namespace slider_test

@@ -8,6 +8,9 @@
 #include "host/interface/HostView.h"
 #include "host/interface/HostWindow.h"
 
+class HostControl;
+class TMultiThumbSlider;
+
 namespace slider_test {
 
 struct Sent {
@@ -51,5 +54,18 @@ private:
 };
 
 std::string Rgb(HostColor color);
+
+// A pixel of a control as it reads enabled and as it reads once the control is disabled.
+struct PixelCase {
+	const char* what;
+	float x, y;
+	std::string enabled, disabled;
+};
+// Checks every case's enabled pixel, disables the control, then checks every disabled pixel.
+void ExpectPixelsEnabledThenDisabled(RecordingWindow* window, HostControl* control,
+	const std::vector<PixelCase>& cases);
+
+// Where thumb `index` of the slider stands, read under the window's lock.
+float ThumbX(HostWindow* window, TMultiThumbSlider* slider, int32 index);
 
 } // namespace slider_test
