@@ -368,8 +368,9 @@ TEST_F(MenuTest, ShortcutsOfClosedMenusChooseEnabledItemsOnly)
 		std::vector<std::string> log = window->Log();
 		bool sent = c.expected != nullptr && std::find(log.begin(), log.end(), c.expected) != log.end();
 		EXPECT_EQ(sent, c.expected != nullptr) << c.key;
-		if (c.expected == nullptr)
+		if (c.expected == nullptr) {
 			EXPECT_EQ(log.size(), 0u);
+		}
 	}
 	// A disabled item's key sends nothing, unless MenusBeginning enables it first.
 	window->Lock();
