@@ -32,6 +32,12 @@ bool IsPointerEvent(uint32 what)
 	return what == HOST_MOUSE_DOWN || what == HOST_MOUSE_UP || what == HOST_MOUSE_MOVED;
 }
 
+bool IsInputEvent(uint32 what)
+{
+	return IsPointerEvent(what) || what == HOST_MOUSE_WHEEL_CHANGED || what == HOST_KEY_DOWN
+		|| what == HOST_KEY_UP;
+}
+
 // The view of a token if it still lives in the window. Hooks called on a list of views may
 // remove or delete others on it; tokens are never reused, so a gone view is simply skipped.
 HostView* LiveView(const HostWindow* window, int64 token)
@@ -902,7 +908,11 @@ void HostWindow::_Present()
 
 bool HostWindow::IsPrivateMessage(uint32 what) const
 {
-	return what == kRedraw || what == kSync || what == HOST_PULSE;
+	if (what == kRedraw || what == kSync || what == HOST_PULSE || what == HostMenuWindow::kRelayedInput)
+		return true;
+	// While menus are open the input is theirs: a key filter of the window (a button's shortcut,
+	// say) must not take the space or the arrows that choose and move through the menus.
+	return fMenuTracker != nullptr && fMenuTracker->TakesInput() && IsInputEvent(what);
 }
 
 void HostWindow::QueueEmptied()
@@ -1021,8 +1031,7 @@ status_t HostWindow::PostAndWait(const HostMessage& message, bigtime_t timeout)
 		waiter->token = fNextToken++;
 		fWaiters.push_back(waiter);
 	}
-	status_t status = (IsPointerEvent(message.what) || message.what == HOST_KEY_DOWN || message.what == HOST_KEY_UP
-			|| message.what == HOST_MOUSE_WHEEL_CHANGED)
+	status_t status = IsInputEvent(message.what)
 		? PostInput(message)
 		: PostMessage(const_cast<HostMessage*>(&message));
 	if (status == HOST_OK) {

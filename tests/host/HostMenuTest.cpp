@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/HostMessageFilter.h"
 #include "host/interface/HostMenu.h"
 #include "host/interface/HostMenuBar.h"
 #include "host/interface/HostMenuField.h"
@@ -274,6 +275,52 @@ TEST_F(MenuTest, EscapeClosesAndRightAndLeftMoveAlongTheBarAndIntoSubmenus)
 	Press(window, HOST_ESCAPE);
 	EXPECT_EQ(Shown(edit), nullptr);
 	EXPECT_EQ(window->Log(), std::vector<std::string>({ "begin", "ended" }));
+}
+
+// A window's common filter that swallows every key and click it sees (as a button's shortcut
+// key filter swallows its key) and every message it does not know, counting what it swallows.
+class SwallowingFilter : public HostMessageFilter {
+public:
+	SwallowingFilter() : HostMessageFilter(HOST_ANY_DELIVERY, HOST_ANY_SOURCE) {}
+	filter_result Filter(HostMessage* message, HostHandler**) override
+	{
+		switch (message->what) {
+			case 'nop_':
+			case 'NEXT':
+				return HOST_DISPATCH_MESSAGE;
+			default:
+				seen++;
+				return HOST_SKIP_MESSAGE;
+		}
+	}
+	std::atomic<int> seen { 0 };
+};
+
+TEST_F(MenuTest, OpenMenusTakeTheirKeysAndClicksBeforeTheWindowsFilters)
+{
+	Click(window, TitleOf(0));
+	ASSERT_NE(Shown(file), nullptr);
+	auto* filter = new SwallowingFilter;
+	window->Lock();
+	window->AddCommonFilter(filter);
+	window->Unlock();
+	Press(window, HOST_DOWN_ARROW); // "Open…"
+	Press(window, HOST_RIGHT_ARROW);
+	ASSERT_NE(Shown(openMenu), nullptr);
+	Press(window, HOST_LEFT_ARROW);
+	EXPECT_EQ(Shown(openMenu), nullptr);
+	// A click in the menu's own window reaches the owner relayed, past the filter too.
+	ClickOnScreen(file, ItemOnScreen(file, 2));
+	EXPECT_EQ(Shown(file), nullptr);
+	EXPECT_EQ(filter->seen.load(), 0);
+	EXPECT_EQ(window->Log(), std::vector<std::string>({ "begin", "ended", "NEXT" }));
+	// With the menus closed the window's filters see its input again.
+	Press(window, ' ');
+	EXPECT_EQ(filter->seen.load(), 2);
+	window->Lock();
+	window->RemoveCommonFilter(filter);
+	window->Unlock();
+	delete filter;
 }
 
 TEST_F(MenuTest, HoveringAnItemOpensItsSubmenuWhoseItemSendsToItsTarget)
