@@ -43,9 +43,11 @@ void HostMenuWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			HostPoint where;
 			if (message->FindPoint("where", &where) == HOST_OK)
 				relayed.AddPoint("screen_where", where + Frame().LeftTop());
-			// Never waits: a full owner queue drops pointer moves, and the owner never waits
-			// for this window.
-			fOwner.SendMessage(&relayed, nullptr, 0);
+			// A full owner queue drops a move at once; a release waits a moment for room, since
+			// the menus would go on tracking a button that is up. The wait is bounded: the
+			// owner may itself be waiting for this window to close.
+			const bool release = message->what == HOST_MOUSE_UP || message->what == HOST_KEY_UP;
+			fOwner.SendMessage(&relayed, nullptr, release ? kReleaseRelayWait : 0);
 			return;
 		}
 		case HOST_QUIT_REQUESTED:

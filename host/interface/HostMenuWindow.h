@@ -14,6 +14,8 @@ class HostMenuWindow : public HostWindow {
 public:
 	// Input relayed to the owner: a copy of the event with "screen_where" (HostPoint) added.
 	static constexpr uint32 kRelayedInput = '_MRI';
+	// How long a relayed release may wait for room in a full owner queue (microseconds).
+	static constexpr bigtime_t kReleaseRelayWait = 250000;
 
 	HostMenuWindow(HostRect frame, HostMessenger owner);
 	~HostMenuWindow() override;
