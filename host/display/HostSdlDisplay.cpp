@@ -202,7 +202,7 @@ void HostSdlDisplay::Pump(int32 timeoutMs)
 		return;
 	_Update();
 	SDL_Event event;
-	if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+	if (SDL_WaitEventTimeout(&event, _WaitMs(timeoutMs))) {
 		do {
 			if (event.type == fWakeEvent) {
 				std::lock_guard lock(fLock);
@@ -214,7 +214,38 @@ void HostSdlDisplay::Pump(int32 timeoutMs)
 		std::lock_guard lock(fLock);
 		_FlushPendingKeys();
 	}
+	_CheckApplicationFocus();
 	_Update();
+}
+
+int32 HostSdlDisplay::_WaitMs(int32 timeoutMs)
+{
+	if (fFocusLostAt == 0)
+		return timeoutMs;
+	const uint64 due = fFocusLostAt + kFocusSettleMs;
+	const uint64 now = SDL_GetTicks64();
+	return static_cast<int32>(std::min<uint64>(static_cast<uint64>(timeoutMs), due > now ? due - now : 0));
+}
+
+void HostSdlDisplay::_CheckApplicationFocus()
+{
+	std::lock_guard lock(fLock);
+	const bool focused = std::any_of(fRecords.begin(), fRecords.end(),
+		[](const auto& entry) { return entry.second->focused; });
+	if (focused || !fApplicationFocused) {
+		fApplicationFocused = focused;
+		fFocusLostAt = 0;
+		return;
+	}
+	const uint64 now = SDL_GetTicks64();
+	if (fFocusLostAt == 0)
+		fFocusLostAt = std::max<uint64>(now, 1);
+	if (now - fFocusLostAt < kFocusSettleMs)
+		return;
+	fApplicationFocused = false;
+	fFocusLostAt = 0;
+	for (auto& [window, record] : fRecords)
+		window->PostMessage(HostWindow::kApplicationDeactivated);
 }
 
 SDL_Window* HostSdlDisplay::NativeWindow(HostWindow* window)
@@ -560,6 +591,7 @@ void HostSdlDisplay::_HandleEvent(const SDL_Event& event)
 				}
 				case SDL_WINDOWEVENT_FOCUS_GAINED:
 				case SDL_WINDOWEVENT_FOCUS_LOST: {
+					record->focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
 					HostMessage message(HOST_WINDOW_ACTIVATED);
 					message.AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 					record->window->PostMessage(&message);

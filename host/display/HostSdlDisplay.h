@@ -47,6 +47,9 @@ public:
 	// `timeoutMs` for input and delivers it. For tests and tools that run no application.
 	void Pump(int32 timeoutMs);
 	static constexpr int32 kIdleWaitMs { 2000 };
+	// How long none of the application's windows must have had the focus before its open
+	// menus close, as after a click into another application.
+	static constexpr uint64 kFocusSettleMs { 250 };
 
 	// The SDL window that shows a HostWindow (display thread only), or null.
 	SDL_Window* NativeWindow(HostWindow* window);
@@ -76,6 +79,7 @@ private:
 		// keyboard layout made of it; the text is kept for the key's release.
 		std::unique_ptr<HostMessage> pendingKey;
 		std::map<int32, std::string> keyText; // by scancode
+		bool focused { false }; // the desktop's keyboard focus, as its events tell
 		// Display thread only: the frame as copied out for the screen.
 		std::vector<uint32> shown;
 		int32 shownWidth { 0 };
@@ -93,6 +97,12 @@ private:
 	void _HandleText(const SDL_Event& event);
 	// Posts the keys still waiting for their text as they are (fLock held).
 	void _FlushPendingKeys();
+	// The wait of one round: shortened while a loss of the application's focus settles.
+	int32 _WaitMs(int32 timeoutMs);
+	// Tells every window when none of them has kept the focus (a click into another
+	// application): the focus moving between two of our windows may arrive as a loss and a
+	// gain apart, so a loss counts once it has lasted kFocusSettleMs.
+	void _CheckApplicationFocus();
 
 	std::mutex fLock; // guards everything below
 	std::map<HostWindow*, std::shared_ptr<Record>> fRecords;
@@ -103,4 +113,8 @@ private:
 	// Mouse buttons held, as the events so far tell (not SDL's state at handling time, which
 	// may already be past the event).
 	uint32 fHeldButtons { 0 };
+	// Display thread only: whether a window of ours had the focus, and since when (SDL ticks)
+	// none has had it while that loss settles, 0 otherwise.
+	bool fApplicationFocused { false };
+	uint64 fFocusLostAt { 0 };
 };

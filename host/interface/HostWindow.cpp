@@ -198,6 +198,10 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 			}
 			return;
 		}
+		case kApplicationDeactivated:
+			if (fMenuTracker != nullptr)
+				fMenuTracker->CloseAll();
+			return;
 		case kRedraw: {
 			std::lock_guard lock(fInputLock);
 			fRedrawPosted = false;
@@ -908,7 +912,8 @@ void HostWindow::_Present()
 
 bool HostWindow::IsPrivateMessage(uint32 what) const
 {
-	if (what == kRedraw || what == kSync || what == HOST_PULSE || what == HostMenuWindow::kRelayedInput)
+	if (what == kRedraw || what == kSync || what == HOST_PULSE || what == kApplicationDeactivated
+		|| what == HostMenuWindow::kRelayedInput)
 		return true;
 	// While menus are open the input is theirs: a key filter of the window (a button's shortcut,
 	// say) must not take the space or the arrows that choose and move through the menus.

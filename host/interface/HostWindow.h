@@ -37,6 +37,10 @@ public:
 	// Detaches and deletes the views, and leaves the application's and the display's lists.
 	~HostWindow() override;
 
+	// Posted by the display back end when none of the application's windows has kept the
+	// focus (the user went to another application): open menus close.
+	static constexpr uint32 kApplicationDeactivated = '_APD';
+
 	// Looper behaviour.
 	void Quit() override;
 	bool QuitRequested() override;

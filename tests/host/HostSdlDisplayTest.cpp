@@ -455,6 +455,12 @@ public:
 		:
 		HostWindow(HostRect(80, 80, 319, 239), "Tunewell", HOST_TITLED_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0)
 	{
+		auto* bar = new HostMenuBar(Bounds(), "menubar");
+		file = new HostMenu("File");
+		file->AddItem(new HostMenuItem("Previous song", new HostMessage('PREV')));
+		file->AddItem(new HostMenuItem("Next song", new HostMessage('NEXT')));
+		bar->AddItem(file);
+		AddChild(bar);
 	}
 	void MessageReceived(HostMessage* message) override
 	{
@@ -463,49 +469,92 @@ public:
 		HostWindow::MessageReceived(message);
 	}
 	void MenusBeginning() override { beginnings++; }
+	void MenusEnded() override { endings++; }
+	HostMenu* file { nullptr };
 	std::atomic<int> chosen { 0 };
 	std::atomic<int> beginnings { 0 };
+	std::atomic<int> endings { 0 };
 };
+
+SDL_Event FocusEvent(SDL_Window* native, bool gained)
+{
+	SDL_Event event {};
+	event.type = SDL_WINDOWEVENT;
+	event.window.windowID = SDL_GetWindowID(native);
+	event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+	return event;
+}
 
 } // namespace
 
-TEST_F(SdlDisplayTest, TheFileMenuOfARealWindowOpensAndAnItemIsPicked)
-{
-	auto* window = new MenuOwner();
-	auto* bar = new HostMenuBar(window->Bounds(), "menubar");
-	auto* file = new HostMenu("File");
-	file->AddItem(new HostMenuItem("Previous song", new HostMessage('PREV')));
-	file->AddItem(new HostMenuItem("Next song", new HostMessage('NEXT')));
-	bar->AddItem(file);
-	window->AddChild(bar);
-	window->Show();
-	SDL_Window* native = WaitForNative(window);
-	ASSERT_NE(native, nullptr);
-
-	// A click on "File", as the desktop reports it.
-	SDL_Event down = ButtonEvent(native, true, HostPoint(10, 5));
-	SDL_Event up = ButtonEvent(native, false, HostPoint(10, 5));
-	SDL_PushEvent(&down);
-	SDL_PushEvent(&up);
-	HostWindow* popUp = nullptr;
-	SDL_Window* popUpNative = nullptr;
-	for (int i = 0; i < 200 && popUpNative == nullptr; i++) {
-		display->Pump(10);
-		if (window->Lock()) {
-			popUp = file->Window();
-			window->Unlock();
-		}
-		if (popUp != nullptr)
-			popUpNative = display->NativeWindow(popUp);
+class SdlMenuTest : public SdlDisplayTest {
+protected:
+	void SetUp() override
+	{
+		SdlDisplayTest::SetUp();
+		if (IsSkipped())
+			return;
+		window = new MenuOwner();
+		window->Show();
+		native = WaitForNative(window);
 	}
-	ASSERT_NE(popUpNative, nullptr) << "the menu's own window never showed " << window->beginnings.load() << " " << popUp;
+	void TearDown() override
+	{
+		if (window == nullptr)
+			return;
+		window->Quit();
+		display->Pump(10);
+	}
+
+	// The menu's window, where the native window is, after a click on "File" as the desktop
+	// reports it; null if it never shows.
+	SDL_Window* ClickOnFile()
+	{
+		SDL_Event down = ButtonEvent(native, true, HostPoint(10, 5));
+		SDL_Event up = ButtonEvent(native, false, HostPoint(10, 5));
+		SDL_PushEvent(&down);
+		SDL_PushEvent(&up);
+		SDL_Window* shown = nullptr;
+		for (int i = 0; i < 200 && shown == nullptr; i++) {
+			display->Pump(10);
+			popUp = MenuWindow();
+			if (popUp != nullptr)
+				shown = display->NativeWindow(popUp);
+		}
+		return shown;
+	}
+	HostWindow* MenuWindow()
+	{
+		if (!window->Lock())
+			return nullptr;
+		HostWindow* shown = window->file->Window();
+		window->Unlock();
+		return shown;
+	}
+	void PumpFor(bigtime_t duration)
+	{
+		const bigtime_t end = system_time() + duration;
+		while (system_time() < end)
+			display->Pump(10);
+	}
+
+	MenuOwner* window { nullptr };
+	SDL_Window* native { nullptr };
+	HostWindow* popUp { nullptr };
+};
+
+TEST_F(SdlMenuTest, TheFileMenuOfARealWindowOpensAndAnItemIsPicked)
+{
+	ASSERT_NE(native, nullptr);
+	SDL_Window* popUpNative = ClickOnFile();
+	ASSERT_NE(popUpNative, nullptr) << "the menu's own window never showed";
 	EXPECT_EQ(window->beginnings.load(), 1);
 	EXPECT_TRUE(SDL_GetWindowFlags(popUpNative) & SDL_WINDOW_SHOWN);
 
 	// A click on the second item, in the pop-up window.
 	ASSERT_TRUE(window->Lock());
-	HostRect item = file->ItemAt(1)->Frame();
-	HostPoint where = file->ConvertToWindow(HostPoint(item.left + 20, (item.top + item.bottom) / 2));
+	HostRect item = window->file->ItemAt(1)->Frame();
+	HostPoint where = window->file->ConvertToWindow(HostPoint(item.left + 20, (item.top + item.bottom) / 2));
 	window->Unlock();
 	SDL_Event pick = ButtonEvent(popUpNative, true, where);
 	SDL_Event release = ButtonEvent(popUpNative, false, where);
@@ -514,12 +563,34 @@ TEST_F(SdlDisplayTest, TheFileMenuOfARealWindowOpensAndAnItemIsPicked)
 	for (int i = 0; i < 200 && window->chosen.load() == 0; i++)
 		display->Pump(10);
 	EXPECT_EQ(window->chosen.load(), 1);
-	ASSERT_TRUE(window->Lock());
-	EXPECT_EQ(file->Window(), nullptr) << "the menu closed";
-	window->Unlock();
+	EXPECT_EQ(MenuWindow(), nullptr) << "the menu closed";
 	for (int i = 0; i < 10; i++)
 		display->Pump(10);
 	EXPECT_EQ(display->NativeWindow(popUp), nullptr) << "its window is gone";
-	window->Quit();
-	display->Pump(10);
+}
+
+TEST_F(SdlMenuTest, MenusCloseWhenTheUserGoesToAnotherApplication)
+{
+	ASSERT_NE(native, nullptr);
+	for (int round = 0; round < 2; round++) {
+		SDL_Event owns = FocusEvent(native, true);
+		SDL_PushEvent(&owns);
+		SDL_Window* popUpNative = ClickOnFile();
+		ASSERT_NE(popUpNative, nullptr) << "round " << round;
+		// The focus moving from the player's window to the menu's keeps the menu open.
+		SDL_Event left = FocusEvent(native, false);
+		SDL_Event gained = FocusEvent(popUpNative, true);
+		SDL_PushEvent(&left);
+		SDL_PushEvent(&gained);
+		PumpFor(2 * HostSdlDisplay::kFocusSettleMs * 1000);
+		EXPECT_NE(MenuWindow(), nullptr) << "round " << round;
+		// Leaving the application closes it.
+		SDL_Event lost = FocusEvent(popUpNative, false);
+		SDL_PushEvent(&lost);
+		for (int i = 0; i < 200 && MenuWindow() != nullptr; i++)
+			display->Pump(10);
+		EXPECT_EQ(MenuWindow(), nullptr) << "round " << round;
+		EXPECT_EQ(window->endings.load(), round + 1);
+		EXPECT_EQ(window->chosen.load(), 0);
+	}
 }
