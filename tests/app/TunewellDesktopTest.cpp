@@ -232,4 +232,18 @@ TEST_F(TunewellDesktopTest, AClickOnFileOpensTheMenu)
 	EXPECT_EQ(ExitStatus(10000000), 0);
 }
 
+TEST_F(TunewellDesktopTest, TheFileMenuOpenedByAClickTakesTheKeysThatPickQuit)
+{
+	Start();
+	const std::string window = WaitForWindow();
+	ASSERT_FALSE(window.empty());
+	const int32 before = VisibleWindows();
+	Shell("xdotool mousemove --window " + window + " 12 8 click 1");
+	ASSERT_TRUE(Within(3000000, [&] { return VisibleWindows() > before; })) << "no menu opened";
+	// Typed as the user types, to whichever window has the focus: Up from no item selects the
+	// last one, "Quit", and Return picks it.
+	Shell("xdotool key Up Return");
+	EXPECT_EQ(ExitStatus(10000000), 0);
+}
+
 }  // namespace
