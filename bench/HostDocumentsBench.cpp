@@ -10,12 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "host/app/HostAppDefs.h"
@@ -26,51 +23,20 @@
 #include "host/storage/HostFilePanelWindow.h"
 #include "host/storage/HostStorageDefs.h"
 #include "bench/BenchSupport.h"
+#include "bench/RecentDocuments.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using bench::Seconds;
+using bench::SharedRecentDocuments;
+using bench::SongFolder;
 constexpr const char* kSignature = "application/x-vnd.qz.tunewell";
-
-// A temporary folder of `count` song files, removed at the end.
-class SongFolder {
-public:
-	explicit SongFolder(int count)
-	{
-		char pattern[] = "/tmp/tunewell-bench-XXXXXX";
-		fPath = mkdtemp(pattern);
-		for (int i = 0; i < count; i++)
-			std::ofstream(Song(i)) << "MThd";
-	}
-	~SongFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-	std::string Song(int i) const { return fPath + "/song " + std::to_string(i) + ".mid"; }
-	const std::string& Path() const { return fPath; }
-
-private:
-	std::string fPath;
-};
 
 void BM_RecentDocumentsQuery(benchmark::State& state)
 {
 	SongFolder folder(1000);
-	setenv("XDG_DATA_HOME", (folder.Path() + "/data").c_str(), 1);
-	g_mkdir_with_parents((folder.Path() + "/data").c_str(), 0700);
-	// Half of the entries are ours, half another application's, interleaved.
-	GBookmarkFile* file = g_bookmark_file_new();
-	for (int i = 0; i < 1000; i++) {
-		gchar* uri = g_filename_to_uri(folder.Song(i).c_str(), nullptr, nullptr);
-		g_bookmark_file_set_mime_type(file, uri, "audio/midi");
-		if (i % 2 == 0) {
-			g_bookmark_file_add_application(file, uri, "tunewell", "tunewell %u");
-			g_bookmark_file_add_group(file, uri, kSignature);
-		} else {
-			g_bookmark_file_add_application(file, uri, "timidity", "timidity %f");
-		}
-		g_free(uri);
-	}
-	g_bookmark_file_to_file(file, HostRoster::RecentDocumentsPath().c_str(), nullptr);
-	g_bookmark_file_free(file);
+	SharedRecentDocuments recent(folder, 1000, kSignature);
 
 	// With argument 1, the file changes before each query (as when another application wrote
 	// it meanwhile), so it is read and parsed again each time.
@@ -99,7 +65,6 @@ void BM_RecentDocumentsQuery(benchmark::State& state)
 		total += seconds;
 	}
 	state.counters["ratio"] = total / double(state.iterations()) / 0.010;
-	unsetenv("XDG_DATA_HOME");
 }
 BENCHMARK(BM_RecentDocumentsQuery)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -4,11 +4,19 @@
 // - the time callback when the slider value has not changed (no lock, no drawing) against a
 //   plain call through a function pointer with one atomic store;
 // - Karaoke + Update for one fragment, including the repaint of the changed rectangles, against
-//   a full redraw of the lyric view.
+//   a full redraw of the lyric view;
+// - MenusBeginning as the File menu opens: the recent-documents submenu rebuilt with 20 songs
+//   from a recently-used.xbel of 1,000 entries shared with another application, against its
+//   10 ms budget; unchanged since the last opening (/0), and changed before each (/1), as when
+//   another application wrote it meanwhile, so it is read and parsed afresh.
 // Targets: Loadsong under 5 ms; the unchanged time callback under 1 µs; Karaoke + Update under
-// 200 µs. Each benchmark reports its time and, as counters, the ratio to its baseline.
+// 200 µs; MenusBeginning under 10 ms. Each benchmark reports its time and, as counters, the
+// ratio to its baseline or budget.
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,17 +24,24 @@
 #include <string>
 #include <vector>
 
+#include "app/Tunewell.h"
 #include "app/TunewellWindow.h"
 #include "engine/BAEMidiSong.h"
 #include "engine/BAEOutputMixer.h"
 #include "lyrics/LyricView.h"
 #include "tests/app/support/KarFixture.h"
+#include "tests/app/support/TunewellWindowTestAccess.h"
 #include "bench/BenchWindow.h"
+#include "bench/RecentDocuments.h"
+#include "host/app/HostRoster.h"
+#include "host/interface/HostMenu.h"
 
 using karfixture::MakeSong;
 using karfixture::TempFile;
 using karfixture::TextEvent;
 using bench::BenchWindow;
+using bench::SharedRecentDocuments;
+using bench::SongFolder;
 
 namespace {
 
@@ -187,5 +202,32 @@ void BM_KaraokeUpdate(benchmark::State& state)
 	state.counters["vs_200us_budget"] = each / 200000.0;
 }
 BENCHMARK(BM_KaraokeUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_MenusBeginning(benchmark::State& state)
+{
+	SongFolder folder(1000);
+	SharedRecentDocuments recent(folder, 1000, Tunewell::kSignature);
+	BenchWindow bench;
+	HostMenu* openMenu = TunewellWindowTestAccess(bench.window).RecentDocumentsMenu();
+	const bool changed = state.range(0) != 0;
+	int64_t tick = 0;
+	double total = 0;
+	for (auto _ : state) {
+		if (changed) {
+			const timespec times[2] = { { 0, UTIME_OMIT }, { 1700000000 + ++tick, 0 } };
+			utimensat(AT_FDCWD, HostRoster::RecentDocumentsPath().c_str(), times, 0);
+		}
+		bench.window->Lock();
+		auto start = std::chrono::steady_clock::now();
+		bench.window->MenusBeginning();
+		total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		const int32 items = openMenu->CountItems();
+		bench.window->Unlock();
+		if (items != 20)
+			state.SkipWithError("expected 20 recent documents in the submenu");
+	}
+	state.counters["vs_10ms_budget"] = total / static_cast<double>(state.iterations()) / 0.010;
+}
+BENCHMARK(BM_MenusBeginning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
 	std::string LyricLine() const { return fWindow->fLyricLine; }
 	int32 ReverbMark() const { return fWindow->fReverbMenu->FindMarkedIndex(); }
 	const char* SongPath() const { return fWindow->fSongPath.Path(); }
+	HostMenu* RecentDocumentsMenu() const { return fWindow->fOpenMenu; }
 
 	TMultiThumbMediaSlider* PositionSlider() const { return fWindow->fPositionSlider; }
 	PlayPauseButton* PlayButton() const { return fWindow->fPlayButton; }
