@@ -5,6 +5,10 @@
 // converted to Unicode, shaped with HarfBuzz, and drawn in the face or, for the characters it
 // lacks, in fontconfig's fallback fonts for the text's language.
 //
+// A new font reads UTF-8, the encoding of every string the platform shows (titles, menu labels,
+// alert texts, file names). A view that shows other bytes names their encoding: the lyric view
+// sets ISO 8859-1, or the song's own encoding, on the font it draws with.
+//
 // Rendered glyphs are kept in a process-wide cache: the 256-glyph sets per face and size, and
 // the glyphs of shaped text per face, glyph and size, built under the cache's mutex on first
 // use and never changed or freed afterwards, so any thread may read what it has been handed.
