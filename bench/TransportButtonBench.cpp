@@ -1,10 +1,12 @@
-// Transport buttons: drawing a button in each of its states once its image is built (budget
-// 20 µs), and the repeat thread's period as the window sees it (budget: each interval within
-// 5 ms of 0.1 s, no drift over 100 repeats). Each reports its figure as a ratio of its budget.
+// Transport buttons: drawing the play, stop and forward buttons in each of their looks once
+// the image is built (budget 20 µs), and the repeat thread's period as the window sees it
+// (budget: each interval within 5 ms of 0.1 s, no drift over 100 repeats). Each reports its
+// figure as a ratio of its budget.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -22,6 +24,7 @@ namespace {
 constexpr double kDrawBudget = 20.0;        // microseconds
 constexpr double kPeriodTolerance = 5000.0;  // microseconds
 constexpr bigtime_t kPeriod = 100000;
+constexpr bigtime_t kRepeatDeadline = 60000000;  // 600 periods
 
 // Records when each 'frwd' reaches the window.
 class TimingWindow : public HostWindow {
@@ -51,34 +54,102 @@ private:
 	std::vector<bigtime_t> fTimes;
 };
 
-PlayPauseButton* NewPlayButton()
+// A clock the benchmark sets by hand, to reach the blink's dark phase without waiting 0.6 s.
+class SetClock : public ButtonTiming {
+public:
+	bigtime_t Now() override { return fNow.load(); }
+	std::atomic<bigtime_t> fNow { 0 };
+};
+
+enum ButtonKind { kPlay, kStop, kForward };
+
+TransportButton* NewButton(ButtonKind kind)
 {
-	return new PlayPauseButton(HostRect(80, 6, 80 + kPlayButtonSize.x, 6 + kPlayButtonSize.y),
-		"bt:play", kPlayButtonBitmapBits, kPressedPlayButtonBitmapBits,
-		kDisabledPlayButtonBitmapBits, kPlayingPlayButtonBitmapBits,
-		kPressedPlayingPlayButtonBitmapBits, kPausedPlayButtonBitmapBits,
-		kPressedPausedPlayButtonBitmapBits, new HostMessage('play'), HOST_SPACE, 0,
-		HOST_FOLLOW_LEFT_TOP);
+	switch (kind) {
+		case kPlay:
+			return new PlayPauseButton(HostRect(80, 6, 80 + kPlayButtonSize.x, 6 + kPlayButtonSize.y),
+				"bt:play", kPlayButtonBitmapBits, kPressedPlayButtonBitmapBits,
+				kDisabledPlayButtonBitmapBits, kPlayingPlayButtonBitmapBits,
+				kPressedPlayingPlayButtonBitmapBits, kPausedPlayButtonBitmapBits,
+				kPressedPausedPlayButtonBitmapBits, new HostMessage('play'), HOST_SPACE, 0,
+				HOST_FOLLOW_LEFT_TOP);
+		case kStop:
+			return new TransportButton(HostRect(46, 6, 46 + kStopButtonSize.x, 6 + kStopButtonSize.y),
+				"bt:stop", kStopButtonBitmapBits, kPressedStopButtonBitmapBits,
+				kDisabledStopButtonBitmapBits, new HostMessage('stop'), nullptr, nullptr, nullptr, 0,
+				'.', 0, HOST_FOLLOW_LEFT_TOP);
+		case kForward:
+			return new TransportButton(HostRect(130, 6, 130 + kSkipButtonSize.x, 6 + kSkipButtonSize.y),
+				"bt:forward", kSkipForwardBitmapBits, kPressedSkippingSkipForwardBitmapBits,
+				kDisabledSkipForwardBitmapBits, nullptr, nullptr, new HostMessage('frwd'), nullptr,
+				kPeriod, HOST_RIGHT_ARROW, 0, HOST_FOLLOW_LEFT_TOP);
+	}
+	return nullptr;
 }
 
-// Redraws the play button through the window's paint pass, in the state the argument names:
-// 0 stopped, 1 playing, 2 paused, 3 pressed playing, 4 pressed paused, 5 disabled.
-void BM_DrawPlayButton(benchmark::State& state)
+PlayPauseButton* Play(TransportButton* button)
 {
+	return static_cast<PlayPauseButton*>(button);
+}
+
+// Every look a button of the row can show; each setup runs with the window locked.
+struct DrawCase {
+	const char* name;
+	ButtonKind kind;
+	void (*setup)(TransportButton* button, SetClock* clock);
+};
+
+const DrawCase kDrawCases[] = {
+	{ "play stopped", kPlay, [](TransportButton*, SetClock*) {} },
+	{ "play playing", kPlay, [](TransportButton* b, SetClock*) { Play(b)->SetPlaying(); } },
+	{ "play paused", kPlay, [](TransportButton* b, SetClock*) { Play(b)->SetPaused(); } },
+	{ "play paused, dark phase", kPlay,
+		[](TransportButton* b, SetClock* clock) {
+			Play(b)->SetPaused();
+			clock->fNow.store(600000);
+			Play(b)->SetPaused();
+		} },
+	{ "play pressed", kPlay, [](TransportButton* b, SetClock*) { b->SetValue(1); } },
+	{ "play pressed playing", kPlay, [](TransportButton* b, SetClock*) { b->ShortcutKeyDown(); } },
+	{ "play pressed paused", kPlay,
+		[](TransportButton* b, SetClock*) {
+			Play(b)->SetPlaying();
+			b->ShortcutKeyDown();
+		} },
+	{ "play disabled", kPlay, [](TransportButton* b, SetClock*) { b->SetEnabled(false); } },
+	{ "play disabled while pressed", kPlay,
+		[](TransportButton* b, SetClock*) {
+			b->SetValue(1);
+			b->SetEnabled(false);
+		} },
+	{ "stop normal", kStop, [](TransportButton*, SetClock*) {} },
+	{ "stop pressed", kStop, [](TransportButton* b, SetClock*) { b->SetValue(1); } },
+	{ "stop disabled", kStop, [](TransportButton* b, SetClock*) { b->SetEnabled(false); } },
+	{ "forward normal", kForward, [](TransportButton*, SetClock*) {} },
+	{ "forward pressed", kForward, [](TransportButton* b, SetClock*) { b->SetValue(1); } },
+	{ "forward disabled", kForward, [](TransportButton* b, SetClock*) { b->SetEnabled(false); } },
+	{ "forward disabled while pressed", kForward,
+		[](TransportButton* b, SetClock*) {
+			b->SetValue(1);
+			b->SetEnabled(false);
+		} },
+};
+constexpr int kDrawCaseCount = sizeof(kDrawCases) / sizeof(kDrawCases[0]);
+
+// Redraws one button through the window's paint pass in the look the argument's case names.
+void BM_DrawButton(benchmark::State& state)
+{
+	const DrawCase& drawCase = kDrawCases[state.range(0)];
+	state.SetLabel(drawCase.name);
 	auto* window = new TimingWindow;
-	PlayPauseButton* button = NewPlayButton();
+	TransportButton* button = NewButton(drawCase.kind);
+	auto clock = std::make_shared<SetClock>();
+	button->SetTiming(clock);
 	window->AddChild(button);
 	window->Show();
 	window->PostAndWait(HostMessage('nop_'));
 	window->Lock();
-	switch (state.range(0)) {
-		case 1: button->SetPlaying(); break;
-		case 2: button->SetPaused(); break;
-		case 3: button->ShortcutKeyDown(); break;
-		case 4: button->SetPlaying(); button->ShortcutKeyDown(); break;
-		case 5: button->SetEnabled(false); break;
-		default: break;
-	}
+	drawCase.setup(button, clock.get());
 	button->Invalidate();
 	window->UpdateIfNeeded();  // builds the image
 	double total = 0;
@@ -94,7 +165,7 @@ void BM_DrawPlayButton(benchmark::State& state)
 	state.counters["of_budget"] = mean / kDrawBudget;
 	window->Quit();
 }
-BENCHMARK(BM_DrawPlayButton)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawButton)->DenseRange(0, kDrawCaseCount - 1)->Unit(benchmark::kMicrosecond);
 
 // Holds a skip button for 100 repeats with the host's real clock and threads.
 void BM_RepeatPeriod(benchmark::State& state)
@@ -112,13 +183,19 @@ void BM_RepeatPeriod(benchmark::State& state)
 		const bigtime_t pressed = system_time();
 		button->ShortcutKeyDown();
 		window->Unlock();
-		while (window->Times().size() < 101)
+		// A repeat that stalls fails the benchmark rather than hanging it.
+		const bigtime_t deadline = system_time() + kRepeatDeadline;
+		while (window->Times().size() < 101 && system_time() < deadline)
 			snooze(20000);
 		window->Lock();
 		button->ShortcutKeyUp();
 		window->Unlock();
 		std::vector<bigtime_t> times = window->Times();
 		window->Quit();
+		if (times.size() < 101) {
+			state.SkipWithError("fewer than 101 repeats within 60 s");
+			break;
+		}
 
 		double worst = std::abs(double(times[0] - pressed - 500000));
 		for (size_t i = 1; i < 101; i++)

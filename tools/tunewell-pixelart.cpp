@@ -16,7 +16,8 @@
 //   pad N              appends N bytes of index 255 to the current array
 //   end                closes the current array
 // Characters in an image row are looked up in the colour table; an unknown one is an error, so a
-// typo never becomes a silent pixel.
+// typo never becomes a silent pixel. A row must be exactly W characters: a longer one is an
+// error too, so a pixel is never silently dropped.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,8 +110,9 @@ Art ReadArt(const std::string& path)
 				if (!std::getline(in, line))
 					Fail(path, number, "image ends early");
 				++number;
-				if (int(line.size()) < width)
-					Fail(path, number, "row shorter than the image's width");
+				if (line.size() != size_t(width))
+					Fail(path, number, "row of " + std::to_string(line.size())
+						+ " characters; the image is " + std::to_string(width) + " wide");
 				for (int column = 0; column < width; ++column) {
 					auto found = colours.find(line[size_t(column)]);
 					if (found == colours.end())

@@ -119,7 +119,8 @@ void
 PlayPauseButton::MouseCancelPressing()
 {
 	// Only a cancel that takes effect (the key does not hold the button) undoes the look: back
-	// to playing, or to the stopped or paused look the press began from.
+	// to playing, or to the stopped or paused look the press began from. Playing or paused as
+	// the window set them during the press stay: the song is in that state now.
 	if (MousePressCancellable()) {
 		if (fState == kAboutToPause) {
 			fState = kPlaying;

@@ -3,7 +3,9 @@
 // already says what the release will do; the window reports changes the button did not cause
 // with SetStopped, SetPlaying and SetPaused. While the state is paused the window's pulse calls
 // SetPaused, which makes the paused look blink (one change per 0.6 s at most). A press that is
-// cancelled returns to the look it began from, paused included.
+// cancelled returns to the look it began from, paused included, or to the one the window
+// reported during the press: a press begun while stopped and cancelled after SetPlaying or
+// SetPaused shows playing or paused, since showing stopped while the song plays would be wrong.
 //
 // Threads: the window's thread, with the window locked.
 #pragma once

@@ -30,8 +30,15 @@ SkipButtonKeypressFilter::Filter(HostMessage* message, HostHandler**)
 		|| message->FindInt8("byte", &byte) != HOST_OK
 		|| message->FindInt32("key", &key) != HOST_OK)
 		return HOST_DISPATCH_MESSAGE;
-	if ((static_cast<uint32>(modifiers) & kComparedModifiers) != fModifiers
-		|| static_cast<uint32>(rawChar) != fKey)
+	if (static_cast<uint32>(rawChar) != fKey)
+		return HOST_DISPATCH_MESSAGE;
+	// The release of a key that holds the press ends it whatever modifiers are down by then:
+	// otherwise a modifier pressed during the hold would leave the press repeating.
+	if (message->what == HOST_KEY_UP && fButton->KeyHoldsPress()) {
+		fButton->ShortcutKeyUp();
+		return HOST_SKIP_MESSAGE;
+	}
+	if ((static_cast<uint32>(modifiers) & kComparedModifiers) != fModifiers)
 		return HOST_DISPATCH_MESSAGE;
 	if (message->what == HOST_KEY_DOWN)
 		fButton->ShortcutKeyDown();

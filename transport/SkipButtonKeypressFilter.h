@@ -1,8 +1,11 @@
 // The window-wide shortcut of a transport button: a common filter of the window that turns its
 // key's key-downs and key-ups into the button's ShortcutKeyDown and ShortcutKeyUp and swallows
-// them. Shift, command, control, option and menu must match the button's modifiers exactly;
-// caps lock, scroll lock, num lock and the left/right-specific bits never matter. A disabled
-// button's key, and a key message missing a field, pass through untouched.
+// them. On a key-down, shift, command, control, option and menu must match the button's
+// modifiers exactly; caps lock, scroll lock, num lock and the left/right-specific bits never
+// matter. A key-up ends a press its key holds whatever modifiers are down by then (one pressed
+// during the hold must not leave the press repeating); a key-up when the key holds no press
+// needs the exact modifiers as a key-down does. A disabled button's key, and a key message
+// missing a field, pass through untouched.
 //
 // Threads: the window's thread, as part of its dispatch. The button owns the filter.
 #pragma once

@@ -62,6 +62,8 @@ public:
 	bigtime_t PressingPeriod() const { return fPressingPeriod; }
 	uint32 ShortcutKey() const { return fKey; }
 	uint32 ShortcutModifiers() const { return fModifiers; }
+	// Whether the shortcut key is down and holds the press (alone or with the mouse).
+	bool KeyHoldsPress() const { return fKeyDown; }
 	// Whether a repeat thread of the current press runs.
 	bool IsRepeating() const { return fMessageSender != nullptr; }
 

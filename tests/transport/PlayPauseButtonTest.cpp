@@ -135,6 +135,19 @@ TEST_F(PlayPauseButtonTest, TheWindowsCallsDuringAPressOnlyChangeWhereACancelRet
 	Locked([](PlayPauseButton* button) { button->SetStopped(); });
 	DragOutAndRelease();
 	EXPECT_EQ(StateNow(), uint32(PlayPauseButton::kStopped));
+
+	// A press begun while stopped, the song started or paused meanwhile (from elsewhere): a
+	// cancel keeps what the window reported instead of showing stopped.
+	Down();
+	Locked([](PlayPauseButton* button) { button->SetPlaying(); });
+	DragOutAndRelease();
+	EXPECT_EQ(StateNow(), uint32(PlayPauseButton::kPlaying));
+	Locked([](PlayPauseButton* button) { button->SetStopped(); });
+	Down();
+	Locked([](PlayPauseButton* button) { button->SetPaused(); });
+	DragOutAndRelease();
+	EXPECT_EQ(StateNow(), uint32(PlayPauseButton::kPausedOn));
+	EXPECT_EQ(MaskNow(), 0x8u);
 }
 
 TEST_F(PlayPauseButtonTest, SetPausedBlinksAtMostOncePerSixTenthsOfASecond)

@@ -204,7 +204,9 @@ class KeyProbe : public HostView {
 public:
 	KeyProbe() : HostView(HostRect(0, 30, 5, 35), "probe", HOST_FOLLOW_LEFT_TOP, 0) {}
 	void KeyDown(const char* bytes, int32 length) override { keys.push_back(std::string(bytes, length)); }
+	void KeyUp(const char* bytes, int32 length) override { ups.push_back(std::string(bytes, length)); }
 	std::vector<std::string> keys;
+	std::vector<std::string> ups;
 };
 
 TEST_F(TransportButtonTest, ShortcutsNeedTheirExactModifiersAndSwallowTheirKeys)
@@ -252,6 +254,59 @@ TEST_F(TransportButtonTest, ShortcutsNeedTheirExactModifiersAndSwallowTheirKeys)
 	Post(partial);
 	EXPECT_TRUE(fWindow->ReceivedCodes().empty());
 	EXPECT_EQ(ValueOf(fWindow->fStop), 0);
+}
+
+// A modifier pressed while the key is held must not keep the press (and its repeat) alive: the
+// key's release ends it whatever is held then, and is swallowed. A key-up for a key that holds
+// no press still needs the exact modifiers.
+TEST_F(TransportButtonTest, ReleasingTheKeyWithAnotherModifierHeldEndsThePress)
+{
+	auto* probe = new KeyProbe;
+	fWindow->Lock();
+	fWindow->AddChild(probe);
+	probe->MakeFocus();
+	fWindow->Unlock();
+	struct Case {
+		const char* name;
+		uint32 downModifiers;
+		uint32 upModifiers;
+		bool presses;
+		bool upReachesView;
+	};
+	const Case cases[] = {
+		{ "shift pressed while held", 0, HOST_SHIFT_KEY, true, false },
+		{ "command pressed while held", 0, HOST_COMMAND_KEY, true, false },
+		{ "control and option pressed while held", 0, HOST_CONTROL_KEY | HOST_OPTION_KEY, true,
+			false },
+		{ "caps lock turned on while held", 0, HOST_CAPS_LOCK, true, false },
+		{ "same modifiers", 0, 0, true, false },
+		{ "shift held throughout", HOST_SHIFT_KEY, HOST_SHIFT_KEY, false, true },
+		// The plain key's release, as after any key-down the filter did not take: swallowed.
+		{ "shift let go before the key", HOST_SHIFT_KEY, 0, false, false },
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		fWindow->ClearReceived();
+		fWindow->Lock();
+		probe->keys.clear();
+		probe->ups.clear();
+		fWindow->Unlock();
+		Post(KeyOf(HOST_KEY_DOWN, HOST_LEFT_ARROW, c.downModifiers));
+		if (c.presses) {
+			AwaitSleep();
+			StepTo(500000);
+		}
+		Post(KeyOf(HOST_KEY_UP, HOST_LEFT_ARROW, c.upModifiers));
+		EXPECT_EQ(ValueOf(fWindow->fBack), 0);
+		EXPECT_TRUE(NoRepeatThreadRuns());
+		fTiming->Advance(1000000);
+		Settle();
+		EXPECT_EQ(fWindow->ReceivedCodes(), c.presses ? Codes { 'back' } : Codes {});
+		fWindow->Lock();
+		EXPECT_EQ(probe->keys.size(), c.presses ? 0u : 1u);
+		EXPECT_EQ(probe->ups.size(), c.upReachesView ? 1u : 0u);
+		fWindow->Unlock();
+	}
 }
 
 TEST_F(TransportButtonTest, EachKeyReachesItsOwnButtonAndAutoRepeatIsSwallowed)
