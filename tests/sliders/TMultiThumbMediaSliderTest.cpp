@@ -184,6 +184,24 @@ TEST_F(MediaSliderTest, TheBarShowsTheRangeInGreenBetweenGreyAndItsEnds)
 	};
 	for (const Case& test : cases)
 		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.rgb) << test.what;
+
+	// Half the bar available (to x 107.5): the range beyond it is chequered green and purple,
+	// and its marks there are a deeper green; the strip it repaints is all that changes.
+	fSlider->SetEnabledPortion(0.5f);
+	fWindow->Settle();
+	const Case half[] = {
+		{ "green range before the middle", 60, 15, "171,221,161" },
+		{ "chequered beyond it", 130, 15, "144,136,186" },
+		{ "and its neighbour", 131, 15, "171,221,161" },
+		{ "and the row below", 130, 14, "171,221,161" },
+		{ "a mark before the middle: dark", 54, 9, "144,186,136" },
+		{ "a mark beyond it: deeper dark", 132, 9, "124,166,116" },
+		{ "and deeper light", 133, 9, "189,244,178" },
+		{ "grey right of the out-point", 190, 15, "153,153,153" },
+		{ "a mark outside the range", 192, 9, "128,128,128" },
+	};
+	for (const Case& test : half)
+		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.rgb) << test.what;
 }
 
 TEST_F(MediaSliderTest, DisabledItInvitesADropAndShowsNoThumbs)
