@@ -144,6 +144,17 @@ TEST_F(TunewellSliderCommandsTest, APushedPositionThumbIsWhereTheSongStartsAndRe
 	EXPECT_EQ(fAccess->Position(), fAccess->OutPoint());
 	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
 	fWindow->Unlock();
+
+	// On past the in-point: the pushed in-point is the window's too. The tab is taken beyond
+	// the position marker that now covers 4 pixels either side of it.
+	Drag(slider, HostPoint(ThumbX(2) + 6, 8), HostPoint(ThumbX(1) - 20, 8));
+	fWindow->Lock();
+	EXPECT_EQ(slider->ValueFor(1), slider->ValueFor(2));
+	EXPECT_EQ(fAccess->InPoint(), fAccess->OutPoint());
+	EXPECT_EQ(fAccess->Position(), fAccess->InPoint());
+	EXPECT_EQ(slider->TimeFor(1), fAccess->InPoint());
+	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
+	fWindow->Unlock();
 }
 
 TEST_F(TunewellSliderCommandsTest, TheVolumeSliderSetsTheSongsVolume)
