@@ -93,7 +93,9 @@ TEST_F(TunewellSliderCommandsTest, TheThumbsSetTheLoopAndTheStartingPoint)
 TEST_F(TunewellSliderCommandsTest, APushedPositionThumbIsWhereTheSongStartsAndResumes)
 {
 	TMultiThumbMediaSlider* slider = fAccess->PositionSlider();
-	auto post = [this](uint32 what) { ASSERT_EQ(fWindow->PostAndWait(HostMessage(what)), HOST_OK); };
+	auto post = [this](uint32 what) {
+		ASSERT_EQ(fWindow->PostAndWait(HostMessage(what)), HOST_OK);
+	};
 	auto advance = [this](bigtime_t time) {
 		for (bigtime_t played = 0; played < time; played += 10000)
 			ASSERT_EQ(fWindow->Mixer()->AdvanceOffline(10000), kBAENoError);

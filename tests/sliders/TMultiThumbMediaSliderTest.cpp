@@ -116,7 +116,9 @@ TEST_F(MediaSliderTest, DraggingTheInPointPastThePositionReportsBoth)
 	std::vector<int32> values = Values();
 	EXPECT_EQ(values[0], values[1]);
 	std::vector<Sent> sent = fWindow->TakeSent();
-	EXPECT_EQ(sent, (std::vector<Sent> { { 'srub', 2, values[0], true }, { 'ptin', -1, values[1] } }))
+	// The position's message says it was pushed; the dragged in-point's own does not.
+	EXPECT_EQ(sent,
+		(std::vector<Sent> { { 'srub', 2, values[0], true }, { 'ptin', -1, values[1] } }))
 		<< slider_test::PrintSent(sent);
 	// The release took the box away at once.
 	EXPECT_NE(fWindow->Pixel(fSlider, X(1) + 25, 3), "48,48,241");
