@@ -619,7 +619,8 @@ TunewellWindow::_MetaEventCbf(void* window, BAEMetaType type, void* text, int32_
 //   'OPEN'  the open-file panel          '_ABR'  passed to the application
 //   'back'  'frwd'  one skip step, never past the in-point or the out-point
 //   'play'  start, pause or resume       'stop'  stop; the done callback goes to the in-point
-//   'srub'  the position thumb: pressed (0), released (1), dragged (2)
+//   'srub'  the position thumb: pressed (0), released (1), dragged (2); when pushed, stopped or
+//           paused, as released
 //   'ptin'  'pout'  the in-point and out-point thumbs
 //   'vchg'  song volume   'rvrb'  reverb type   'qual'  output quality   'sbnk'  sound bank
 //   'knob'  nothing
@@ -780,15 +781,19 @@ TunewellWindow::_PlayPause()
 
 // The read-out follows the thumb always; the song follows a drag while it plays, jumps on
 // release while paused, and while stopped the released place is where the next start begins.
+// A thumb pushed along by the in-point or the out-point ("pushed") is never let go by a
+// release of its own: it counts as released where it went, so the song never starts or
+// resumes outside the loop the thumbs show.
 void
 TunewellWindow::_Scrub(HostMessage* message)
 {
 	const int32 phase = message->GetInt32("parameter", 0);
+	const bool pushed = message->GetBool("pushed", false);
 	const uint32 time = _TimeFor(message->GetInt32("host:value", 0));
 	fPositionSlider->UpdateTime(time, 0);
 	if (fSong->IsPlaying() && !fSong->IsPaused() && phase == 2) {
 		_Seek(time);
-	} else if (phase == 1) {
+	} else if (phase == 1 || pushed) {
 		if (fSong->IsPaused())
 			_Seek(time);
 		else

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "draw/ColorUtils.h"
+#include "host/app/HostMessage.h"
 #include "host/interface/HostFont.h"
 #include "host/interface/HostInterfaceDefs.h"
 #include "host/interface/HostRegion.h"
@@ -293,8 +294,15 @@ TMultiThumbMediaSlider::_Push(int32 value, int32 index, bool notify)
 	_InvalidateLabel(index, thumb->Location(), 0);
 	if (index == 0)
 		SetValue(value);
-	if (notify)
-		_InvokeMessage(ModificationMessageFor(index));
+	HostMessage* message = ModificationMessageFor(index);
+	if (!notify || message == nullptr)
+		return;
+	// The listener may treat a push differently from a drag: a pushed position thumb has
+	// been let go at its new place, however the user's drag of the other thumb goes on.
+	HostMessage pushed(*message);
+	pushed.RemoveName("pushed");
+	pushed.AddBool("pushed", true);
+	Invoke(&pushed);
 }
 
 void

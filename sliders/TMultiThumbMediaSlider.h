@@ -5,8 +5,9 @@
 // read-out boxes show a time as hh:mm:ss:cc in a 5-pixel digit font, over the position and
 // beside a dragged thumb. A disabled slider shows an invitation to drop songs instead of a bar,
 // and no thumbs. With collision detection on, moving one thumb pushes the others so that
-// in-point <= position <= out-point holds; a pushed thumb reports its new value with its
-// modification message, so whoever listens always knows where every thumb stands.
+// in-point <= position <= out-point holds; a pushed thumb reports its new value with a copy of
+// its modification message that carries the bool field "pushed" (true), so whoever listens
+// always knows where every thumb stands and can tell a push from the user's own drag.
 //
 // Threads: the window's thread with the window locked; the engine's callbacks reach it only
 // through the window after locking it. SetEnabledPortion locks the window itself.

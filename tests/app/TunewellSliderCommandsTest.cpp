@@ -1,6 +1,7 @@
 // The window's sliders driven by the mouse through the window's real event path: the in- and
-// out-point thumbs set the window's loop, the position thumb of a stopped song sets where the
-// next start begins, and the volume slider sets the song's volume.
+// out-point thumbs set the window's loop, the position thumb of a stopped song (released, or
+// pushed along by the loop's ends) sets where the next start begins, and the volume slider sets
+// the song's volume.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,6 +83,78 @@ TEST_F(TunewellSliderCommandsTest, TheThumbsSetTheLoopAndTheStartingPoint)
 	int32 released = slider->ValueFor(0);
 	EXPECT_GT(released, in);
 	EXPECT_EQ(fAccess->Position(), static_cast<uint32>(released / 1000.0 * length));
+	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
+	fWindow->Unlock();
+}
+
+// The position thumb pushed along by the in-point or the out-point is where the song stands:
+// a stopped song starts there (each time it is started from the in-point), a paused one
+// resumes there.
+TEST_F(TunewellSliderCommandsTest, APushedPositionThumbIsWhereTheSongStartsAndResumes)
+{
+	TMultiThumbMediaSlider* slider = fAccess->PositionSlider();
+	auto post = [this](uint32 what) {
+		ASSERT_EQ(fWindow->PostAndWait(HostMessage(what)), HOST_OK);
+	};
+	auto advance = [this](bigtime_t time) {
+		for (bigtime_t played = 0; played < time; played += 10000)
+			ASSERT_EQ(fWindow->Mixer()->AdvanceOffline(10000), kBAENoError);
+	};
+	auto expectStartedAtTheInPoint = [this]() {
+		uint32 at = fWindow->Song()->GetMicrosecondPosition();
+		EXPECT_GE(at, fAccess->InPoint());
+		EXPECT_LT(at, fAccess->InPoint() + 20000);
+	};
+
+	// Stopped: the in-point drags the position along, and the window's position follows.
+	Drag(slider, HostPoint(ThumbX(1) - 6, 8), HostPoint(ThumbX(1) + 60, 8));
+	fWindow->Lock();
+	ASSERT_GT(fAccess->InPoint(), 0u);
+	EXPECT_EQ(fAccess->Position(), fAccess->InPoint());
+	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
+	fWindow->Unlock();
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	expectStartedAtTheInPoint();
+	advance(100000);
+	post('stop');
+	ASSERT_EQ(fWindow->StartPlaying(), 0);
+	expectStartedAtTheInPoint();
+
+	// Paused before the in-point's new place: the push moves the song, which resumes there.
+	advance(100000);
+	post('play');
+	ASSERT_TRUE(fWindow->Song()->IsPaused());
+	uint32 pausedAt = fWindow->Song()->GetMicrosecondPosition();
+	Drag(slider, HostPoint(ThumbX(1) - 6, 8), HostPoint(ThumbX(1) + 60, 8));
+	ASSERT_GT(fAccess->InPoint(), pausedAt);
+	post('play');
+	ASSERT_FALSE(fWindow->Song()->IsPaused());
+	expectStartedAtTheInPoint();
+	fWindow->Lock();
+	EXPECT_EQ(slider->TimeFor(0), fAccess->InPoint());
+	fWindow->Unlock();
+	post('stop');
+
+	// Stopped again, the out-point pushing a position it passes back to itself.
+	Drag(slider, HostPoint(ThumbX(0), 8), HostPoint(ThumbX(0) + 20, 8));
+	uint32 released = fAccess->Position();
+	ASSERT_GT(released, fAccess->InPoint());
+	Drag(slider, HostPoint(ThumbX(2) + 4, 8), HostPoint(ThumbX(0) - 6, 8));
+	fWindow->Lock();
+	EXPECT_LT(fAccess->OutPoint(), released);
+	EXPECT_GT(fAccess->OutPoint(), fAccess->InPoint());
+	EXPECT_EQ(fAccess->Position(), fAccess->OutPoint());
+	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
+	fWindow->Unlock();
+
+	// On past the in-point: the pushed in-point is the window's too. The tab is taken beyond
+	// the position marker that now covers 4 pixels either side of it.
+	Drag(slider, HostPoint(ThumbX(2) + 6, 8), HostPoint(ThumbX(1) - 20, 8));
+	fWindow->Lock();
+	EXPECT_EQ(slider->ValueFor(1), slider->ValueFor(2));
+	EXPECT_EQ(fAccess->InPoint(), fAccess->OutPoint());
+	EXPECT_EQ(fAccess->Position(), fAccess->InPoint());
+	EXPECT_EQ(slider->TimeFor(1), fAccess->InPoint());
 	EXPECT_EQ(slider->TimeFor(0), fAccess->Position());
 	fWindow->Unlock();
 }

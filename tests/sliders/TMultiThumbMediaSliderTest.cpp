@@ -73,14 +73,14 @@ TEST_F(MediaSliderTest, MovingAThumbPushesTheOthersAndEachPushedThumbReportsWher
 	};
 	const std::vector<Case> cases {
 		// The in-point past the position drags it along.
-		{ 200, 1, { 200, 200, 900 }, { { 'srub', 2, 200 } } },
+		{ 200, 1, { 200, 200, 900 }, { { 'srub', 2, 200, true } } },
 		// Past the out-point too: the out-point stays one value ahead.
-		{ 950, 1, { 950, 950, 951 }, { { 'srub', 2, 950 }, { 'pout', -1, 951 } } },
+		{ 950, 1, { 950, 950, 951 }, { { 'srub', 2, 950, true }, { 'pout', -1, 951, true } } },
 		// The position below the in-point takes it down, and leaves the out-point alone.
-		{ 30, 0, { 30, 30, 951 }, { { 'ptin', -1, 30 } } },
-		{ 960, 0, { 960, 30, 960 }, { { 'pout', -1, 960 } } },
+		{ 30, 0, { 30, 30, 951 }, { { 'ptin', -1, 30, true } } },
+		{ 960, 0, { 960, 30, 960 }, { { 'pout', -1, 960, true } } },
 		// The out-point below both.
-		{ 10, 2, { 10, 10, 10 }, { { 'srub', 2, 10 }, { 'ptin', -1, 10 } } },
+		{ 10, 2, { 10, 10, 10 }, { { 'srub', 2, 10, true }, { 'ptin', -1, 10, true } } },
 		// The first thumb of the list moved to where it is: nothing at all.
 		{ 10, 0, { 10, 10, 10 }, {} },
 	};
@@ -116,7 +116,9 @@ TEST_F(MediaSliderTest, DraggingTheInPointPastThePositionReportsBoth)
 	std::vector<int32> values = Values();
 	EXPECT_EQ(values[0], values[1]);
 	std::vector<Sent> sent = fWindow->TakeSent();
-	EXPECT_EQ(sent, (std::vector<Sent> { { 'srub', 2, values[0] }, { 'ptin', -1, values[1] } }))
+	// The position's message says it was pushed; the dragged in-point's own does not.
+	EXPECT_EQ(sent,
+		(std::vector<Sent> { { 'srub', 2, values[0], true }, { 'ptin', -1, values[1] } }))
 		<< slider_test::PrintSent(sent);
 	// The release took the box away at once.
 	EXPECT_NE(fWindow->Pixel(fSlider, X(1) + 25, 3), "48,48,241");
@@ -183,6 +185,24 @@ TEST_F(MediaSliderTest, TheBarShowsTheRangeInGreenBetweenGreyAndItsEnds)
 		{ "a mark outside it", 30, 9, "128,128,128" },
 	};
 	for (const Case& test : cases)
+		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.rgb) << test.what;
+
+	// Half the bar available (to x 107.5): the range beyond it is chequered green and purple,
+	// and its marks there are a deeper green; the strip it repaints is all that changes.
+	fSlider->SetEnabledPortion(0.5f);
+	fWindow->Settle();
+	const Case half[] = {
+		{ "green range before the middle", 60, 15, "171,221,161" },
+		{ "chequered beyond it", 130, 15, "144,136,186" },
+		{ "and its neighbour", 131, 15, "171,221,161" },
+		{ "and the row below", 130, 14, "171,221,161" },
+		{ "a mark before the middle: dark", 54, 9, "144,186,136" },
+		{ "a mark beyond it: deeper dark", 132, 9, "124,166,116" },
+		{ "and deeper light", 133, 9, "189,244,178" },
+		{ "grey right of the out-point", 190, 15, "153,153,153" },
+		{ "a mark outside the range", 192, 9, "128,128,128" },
+	};
+	for (const Case& test : half)
 		EXPECT_EQ(fWindow->Pixel(fSlider, test.x, test.y), test.rgb) << test.what;
 }
 

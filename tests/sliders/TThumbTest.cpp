@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/interface/HostBitmap.h"
 #include "host/interface/HostInterfaceDefs.h"
+#include "host/interface/HostView.h"
 #include "sliders/TCenterThumb.h"
 #include "sliders/TLeftThumb.h"
 #include "sliders/TMultiThumbSlider.h"
@@ -87,6 +89,54 @@ TEST(ThumbTest, MessagesAreOwnedAndTimesStartAtZero)
 	EXPECT_EQ(thumb.Message(), nullptr);
 	thumb.SetTimeValue(4294967295LL);
 	EXPECT_EQ(thumb.TimeValue(), 4294967295LL);
+}
+
+// The plain thumb drawn by itself into a bitmap, so every one of its six lines is read,
+// also those below the slider's own bottom that no window shows: disabled, the base and the
+// lower highlight are lightened twice, the other lines once.
+TEST(ThumbTest, ThePlainThumbsLinesEnabledAndDisabled)
+{
+	struct Case {
+		const char* what;
+		int32 x, y;  // from the location's X and the bar's bottom B
+		std::string enabled, disabled;
+	};
+	const Case cases[] = {
+		{ "face", 0, 0, "235,235,235", "245,245,245" },
+		{ "right edge", 3, 0, "0,0,0", "127,127,127" },
+		{ "shadow below the base", 0, 4, "0,0,0", "127,127,127" },
+		{ "left edge", -3, 0, "120,120,120", "187,187,187" },
+		{ "base", 0, 3, "120,120,120", "221,221,221" },
+		{ "base's left end", -6, 3, "120,120,120", "221,221,221" },
+		{ "inner highlight along the right edge", 2, 0, "200,200,200", "227,227,227" },
+		{ "lower highlight", 0, 2, "200,200,200", "241,241,241" },
+		{ "lower highlight's left end", -3, 2, "200,200,200", "241,241,241" },
+		{ "beside the thumb", 8, 3, "50,100,150", "50,100,150" },
+	};
+	constexpr int32 kX = 14;
+	constexpr int32 kBottom = 10;
+	auto slider = Slider();
+	TThumb thumb(slider.get(), nullptr, nullptr, nullptr);
+	thumb.SetLocation(HostPoint(kX, 0));
+	for (bool enabled : { true, false }) {
+		slider->SetEnabled(enabled);
+		HostBitmap bitmap(HostRect(0, 0, 29, 19), HOST_RGB32, true);
+		auto* view = new HostView(bitmap.Bounds(), "v", HOST_FOLLOW_ALL_SIDES, HOST_WILL_DRAW);
+		bitmap.AddChild(view);
+		ASSERT_TRUE(bitmap.Lock());
+		view->SetHighColor(50, 100, 150);
+		view->FillRect(view->Bounds());
+		thumb.Draw(view, HostRect(0, 0, 29, kBottom));
+		view->Sync();
+		bitmap.Unlock();
+		const uint8* bits = static_cast<const uint8*>(bitmap.Bits());
+		for (const Case& test : cases) {
+			const uint8* p = bits + (kBottom + test.y) * bitmap.BytesPerRow() + (kX + test.x) * 4;
+			EXPECT_EQ(slider_test::Rgb(HostColor { p[2], p[1], p[0], 255 }),
+				enabled ? test.enabled : test.disabled)
+				<< test.what << (enabled ? "" : ", disabled");
+		}
+	}
 }
 
 // A slider on a window with one thumb of each kind, drawn through the window's paint pass.

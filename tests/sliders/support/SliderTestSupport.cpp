@@ -15,7 +15,7 @@ std::string PrintSent(const std::vector<Sent>& sent)
 		char what[5] = { char(message.what >> 24), char(message.what >> 16), char(message.what >> 8),
 			char(message.what), 0 };
 		text += std::string(what) + "(" + std::to_string(message.parameter) + ","
-			+ std::to_string(message.value) + ") ";
+			+ std::to_string(message.value) + (message.pushed ? ",pushed" : "") + ") ";
 	}
 	return text;
 }
@@ -41,7 +41,7 @@ void RecordingWindow::MessageReceived(HostMessage* message)
 		case 'down':
 		case 'drag':
 			fSent.push_back({ message->what, message->GetInt32("parameter", -1),
-				message->GetInt32("host:value", -1) });
+				message->GetInt32("host:value", -1), message->GetBool("pushed", false) });
 			break;
 		default:
 			HostWindow::MessageReceived(message);

@@ -17,6 +17,7 @@ struct Sent {
 	uint32 what;
 	int32 parameter;  // -1 without one
 	int32 value;      // "host:value", -1 without one
+	bool pushed = false;  // "pushed": sent for a thumb another one pushed along
 
 	bool operator==(const Sent&) const = default;
 };
