@@ -1,7 +1,10 @@
 // Transport buttons: drawing the play, stop and forward buttons in each of their looks once
 // the image is built (budget 20 µs), and the repeat thread's period as the window sees it
 // (budget: each interval within 5 ms of 0.1 s, no drift over 100 repeats). Each reports its
-// figure as a ratio of its budget.
+// figure as a ratio of its budget. The repeat's intervals are set beside a plain thread that
+// sleeps to the same deadlines (BM_PlainSleepPeriod), measured in the same run: on a virtual
+// machine the host's scheduling alone can wake a sleeper tens of milliseconds late, and the
+// baseline shows how much of an interval's error is that.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/interface/HostInterfaceDefs.h"
@@ -167,6 +171,22 @@ void BM_DrawButton(benchmark::State& state)
 }
 BENCHMARK(BM_DrawButton)->DenseRange(0, kDrawCaseCount - 1)->Unit(benchmark::kMicrosecond);
 
+// Each interval's distance from the period (microseconds): the worst, the median and the 95th
+// percentile, as ratios of the 5 ms tolerance, and the drift over the 100 intervals.
+void ReportIntervals(benchmark::State& state, std::vector<double> errors, double drift)
+{
+	std::sort(errors.begin(), errors.end());
+	const double worst = errors.back();
+	const double median = errors[errors.size() / 2];
+	const double p95 = errors[errors.size() * 95 / 100];
+	state.counters["worst_interval_error_us"] = worst;
+	state.counters["of_budget"] = worst / kPeriodTolerance;
+	state.counters["median_of_budget"] = median / kPeriodTolerance;
+	state.counters["p95_of_budget"] = p95 / kPeriodTolerance;
+	state.counters["drift_over_100_us"] = drift;
+	state.counters["drift_of_budget"] = std::abs(drift) / kPeriodTolerance;
+}
+
 // Holds a skip button for 100 repeats with the host's real clock and threads.
 void BM_RepeatPeriod(benchmark::State& state)
 {
@@ -197,17 +217,35 @@ void BM_RepeatPeriod(benchmark::State& state)
 			break;
 		}
 
-		double worst = std::abs(double(times[0] - pressed - 500000));
+		std::vector<double> errors { std::abs(double(times[0] - pressed - 500000)) };
 		for (size_t i = 1; i < 101; i++)
-			worst = std::max(worst, std::abs(double(times[i] - times[i - 1] - kPeriod)));
+			errors.push_back(std::abs(double(times[i] - times[i - 1] - kPeriod)));
 		// Drift: where the hundredth repeat lands against where it is due.
-		double drift = double(times[100] - times[0]) - 100.0 * kPeriod;
-		state.counters["worst_interval_error_us"] = worst;
-		state.counters["of_budget"] = worst / kPeriodTolerance;
-		state.counters["drift_over_100_us"] = drift;
-		state.counters["drift_of_budget"] = std::abs(drift) / kPeriodTolerance;
+		ReportIntervals(state, errors, double(times[100] - times[0]) - 100.0 * kPeriod);
 	}
 }
 BENCHMARK(BM_RepeatPeriod)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The baseline: a plain thread sleeping to absolute deadlines 0.1 s apart, 100 times.
+void BM_PlainSleepPeriod(benchmark::State& state)
+{
+	for (auto _ : state) {
+		std::vector<bigtime_t> times;
+		std::thread sleeper([&] {
+			const bigtime_t start = system_time();
+			for (int i = 0; i <= 100; i++) {
+				const bigtime_t due = start + 500000 + i * kPeriod;
+				snooze(std::max<bigtime_t>(0, due - system_time()));
+				times.push_back(system_time());
+			}
+		});
+		sleeper.join();
+		std::vector<double> errors;
+		for (size_t i = 1; i < times.size(); i++)
+			errors.push_back(std::abs(double(times[i] - times[i - 1] - kPeriod)));
+		ReportIntervals(state, errors, double(times[100] - times[0]) - 100.0 * kPeriod);
+	}
+}
+BENCHMARK(BM_PlainSleepPeriod)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
