@@ -13,34 +13,10 @@
 #include "support/FakeTiming.h"
 #include "support/KarFixture.h"
 #include "support/OfflineWindowTest.h"
+#include "support/TransportRow.h"
 #include "support/TunewellWindowTestAccess.h"
 
 namespace {
-
-HostMessage KeyOf(uint32 what, int32 rawChar)
-{
-	HostMessage message(what);
-	message.AddInt32("modifiers", 0);
-	message.AddInt32("raw_char", rawChar);
-	message.AddInt8("byte", static_cast<int8>(rawChar));
-	char bytes[2] = { static_cast<char>(rawChar), 0 };
-	message.AddString("bytes", bytes);
-	message.AddInt32("key", 0);
-	message.AddInt64("when", 0);
-	return message;
-}
-
-HostMessage MouseAt(uint32 what, HostPoint where, uint32 buttons)
-{
-	HostMessage message(what);
-	message.AddPoint("where", where);
-	message.AddInt32("buttons", static_cast<int32>(buttons));
-	message.AddInt32("modifiers", 0);
-	message.AddInt64("when", 0);
-	if (what == HOST_MOUSE_DOWN)
-		message.AddInt32("clicks", 1);
-	return message;
-}
 
 class TunewellTransportRowTest : public OfflineWindowTest {
 protected:

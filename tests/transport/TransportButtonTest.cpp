@@ -209,13 +209,20 @@ public:
 	std::vector<std::string> ups;
 };
 
-TEST_F(TransportButtonTest, ShortcutsNeedTheirExactModifiersAndSwallowTheirKeys)
+// A key probe added to the window with the focus, where keys no shortcut takes arrive.
+KeyProbe* AddFocusedKeyProbe(HostWindow* window)
 {
 	auto* probe = new KeyProbe;
-	fWindow->Lock();
-	fWindow->AddChild(probe);
+	window->Lock();
+	window->AddChild(probe);
 	probe->MakeFocus();
-	fWindow->Unlock();
+	window->Unlock();
+	return probe;
+}
+
+TEST_F(TransportButtonTest, ShortcutsNeedTheirExactModifiersAndSwallowTheirKeys)
+{
+	KeyProbe* probe = AddFocusedKeyProbe(fWindow);
 	struct Case {
 		const char* name;
 		uint32 modifiers;
@@ -261,11 +268,7 @@ TEST_F(TransportButtonTest, ShortcutsNeedTheirExactModifiersAndSwallowTheirKeys)
 // no press still needs the exact modifiers.
 TEST_F(TransportButtonTest, ReleasingTheKeyWithAnotherModifierHeldEndsThePress)
 {
-	auto* probe = new KeyProbe;
-	fWindow->Lock();
-	fWindow->AddChild(probe);
-	probe->MakeFocus();
-	fWindow->Unlock();
+	KeyProbe* probe = AddFocusedKeyProbe(fWindow);
 	struct Case {
 		const char* name;
 		uint32 downModifiers;
