@@ -9,9 +9,6 @@
 //   (budget 100 ms).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <string>
 
@@ -42,12 +39,9 @@ void BM_RecentDocumentsQuery(benchmark::State& state)
 	// it meanwhile), so it is read and parsed again each time.
 	const bool changed = state.range(0) != 0;
 	double total = 0;
-	int64_t tick = 0;
 	for (auto _ : state) {
-		if (changed) {
-			const timespec times[2] = { { 0, UTIME_OMIT }, { 1700000000 + ++tick, 0 } };
-			utimensat(AT_FDCWD, HostRoster::RecentDocumentsPath().c_str(), times, 0);
-		}
+		if (changed)
+			recent.Touch();
 		const auto start = Clock::now();
 		HostMessage refs;
 		host_roster->GetRecentDocuments(&refs, 20, nullptr, kSignature);

@@ -2,8 +2,11 @@
 // recently-used.xbel in it filled as another application and this one share it.
 #pragma once
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -56,6 +59,17 @@ public:
 		g_bookmark_file_free(file);
 	}
 	~SharedRecentDocuments() { unsetenv("XDG_DATA_HOME"); }
+
+	// Gives the file a new modification time, as when another application wrote it, so the
+	// next query reads and parses it afresh.
+	void Touch()
+	{
+		const timespec times[2] = { { 0, UTIME_OMIT }, { 1700000000 + ++fTick, 0 } };
+		utimensat(AT_FDCWD, HostRoster::RecentDocumentsPath().c_str(), times, 0);
+	}
+
+private:
+	int64_t fTick { 0 };
 };
 
 } // namespace bench

@@ -15,9 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <iterator>
@@ -33,7 +30,6 @@
 #include "tests/app/support/TunewellWindowTestAccess.h"
 #include "bench/BenchWindow.h"
 #include "bench/RecentDocuments.h"
-#include "host/app/HostRoster.h"
 #include "host/interface/HostMenu.h"
 
 using karfixture::MakeSong;
@@ -70,7 +66,6 @@ std::vector<uint8_t> KaraokeFile()
 double gEngineLoadNanoseconds = 0;
 double gPlainCallNanoseconds = 0;
 double gFullRedrawNanoseconds = 0;
-
 
 void BM_EngineLoadOnly(benchmark::State& state)
 {
@@ -210,13 +205,10 @@ void BM_MenusBeginning(benchmark::State& state)
 	BenchWindow bench;
 	HostMenu* openMenu = TunewellWindowTestAccess(bench.window).RecentDocumentsMenu();
 	const bool changed = state.range(0) != 0;
-	int64_t tick = 0;
 	double total = 0;
 	for (auto _ : state) {
-		if (changed) {
-			const timespec times[2] = { { 0, UTIME_OMIT }, { 1700000000 + ++tick, 0 } };
-			utimensat(AT_FDCWD, HostRoster::RecentDocumentsPath().c_str(), times, 0);
-		}
+		if (changed)
+			recent.Touch();
 		bench.window->Lock();
 		auto start = std::chrono::steady_clock::now();
 		bench.window->MenusBeginning();
