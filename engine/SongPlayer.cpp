@@ -693,13 +693,14 @@ uint64_t SongPlayer::HeardNow() const
 		const uint64_t heard = fHeardTime.load(std::memory_order_relaxed);
 		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
 		const uint64_t reach = fHeardReach.load(std::memory_order_relaxed);
-		std::atomic_thread_fence(std::memory_order_acquire);
-		if (fHeardSequence.load(std::memory_order_relaxed) != sequence)
-			continue;
-		if (reach == 0)
-			return heard;
+		// The clock is read before the triple is confirmed: a writer that starts after the
+		// confirmation reads its own clock later, so what this returns never passes what the
+		// next publication starts from (the position never steps back).
 		const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
 			std::chrono::steady_clock::now().time_since_epoch()).count();
+		std::atomic_thread_fence(std::memory_order_seq_cst);
+		if (fHeardSequence.load(std::memory_order_relaxed) != sequence)
+			continue;
 		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
 		return heard + std::min(elapsed, reach);
 	}
@@ -719,33 +720,37 @@ void SongPlayer::PublishTimes(bool continuous)
 	uint64_t heard = sequencer > latency ? sequencer - latency : 0;
 	heard = std::max(heard, fBaseTime);
 	const uint64_t length = fSong ? fSong->fLength : 0;
+	// Marked as being written before the clock is read: a reader that got the old triple did
+	// so before this point, so it can have moved it on no further than `now` below allows.
+	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
+	fHeardSequence.store(sequence + 1, std::memory_order_relaxed);
+	std::atomic_thread_fence(std::memory_order_seq_cst);
+	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+	if (continuous) {
+		// Never behind what may have been reported before: an output slower than real time
+		// would otherwise make the heard position step back at each block. That stays within
+		// what the last reach allowed, which never passes what was rendered (plus the silent
+		// clock's allowance).
+		const uint64_t before = fHeardTime.load(std::memory_order_relaxed);
+		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
+		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
+		heard = std::max(heard, before + std::min(elapsed, fHeardReach.load(std::memory_order_relaxed)));
+	}
+	heard = std::min(heard, length);
 	if (fEnding && heard >= length) {
 		fEnding = false;
 		fEndHeard = true;
 	}
-	const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
-	if (continuous) {
-		// Never behind what was reported before (an output slower than real time would
-		// otherwise make the heard position step back at each block), never past what is
-		// rendered.
-		const uint64_t before = fHeardTime.load(std::memory_order_relaxed);
-		const int64_t at = fHeardAt.load(std::memory_order_relaxed);
-		const uint64_t elapsed = now > at ? static_cast<uint64_t>(now - at) / 1000 : 0;
-		heard = std::max(heard, std::min(before + std::min(elapsed, fHeardReach.load(std::memory_order_relaxed)), sequencer));
-	}
-	heard = std::min(heard, length);
 	// While the clock runs, what is heard moves on in real time from here, up to what has been
-	// rendered (with no device, up to about one block of the silent clock).
+	// rendered; with no device, where nothing is ahead of the sequencer, up to about one block
+	// of the silent clock past it.
 	static constexpr uint64_t kSilentReach { 8000 };
 	// Offline the position is exactly what has been rendered: it never moves on by itself.
 	const bool running = (fRunning || fEnding) && !fPausedRender && !fArmedRender && fCore->RendersSongsLocked()
 		&& !fCore->IsOffline();
-	const uint64_t ahead = latency > 0 ? (sequencer > heard ? sequencer - heard : 0) : kSilentReach;
-	const uint64_t reach = running ? std::min(ahead, length - heard) : 0;
-	const uint64_t sequence = fHeardSequence.load(std::memory_order_relaxed);
-	fHeardSequence.store(sequence + 1, std::memory_order_relaxed);
-	std::atomic_thread_fence(std::memory_order_release);
+	const uint64_t target = std::min(latency > 0 ? sequencer : SaturatingAdd(sequencer, kSilentReach), length);
+	const uint64_t reach = running && target > heard ? target - heard : 0;
 	fHeardTime.store(heard, std::memory_order_relaxed);
 	fHeardAt.store(now, std::memory_order_relaxed);
 	fHeardReach.store(reach, std::memory_order_relaxed);

@@ -140,6 +140,39 @@ TEST(SongCallbacks, PreScanDeliversEveryMetaEventInOrderOnTheCallersThreadBefore
 	}
 }
 
+// The heard position moves on between the clock's blocks; what one read reports, a later read
+// never undercuts, however the reads fall between and inside the silent clock's bursts of
+// blocks. Read from a thread of its own as fast as it can, twice through.
+TEST(SongCallbacks, ThePositionNeverStepsBackWhilePlaying)
+{
+	LiveMixer live;
+	BAEMidiSong song(&live.fMixer);
+	ASSERT_EQ(song.LoadSongPath(LyricSong().c_str()), kBAENoError);
+	for (int round = 0; round < 2; round++) {
+		ASSERT_EQ(song.Start(), kBAENoError);
+		uint32_t last = 0;
+		uint32_t backwards = 0;
+		uint32_t worst = 0;
+		size_t reads = 0;
+		const auto end = std::chrono::steady_clock::now() + 2s;
+		while (std::chrono::steady_clock::now() < end) {
+			const uint32_t now = song.GetMicrosecondPosition();
+			if (!song.IsPlaying())
+				break;	// a read at the end may see the stopped song's position
+			if (now < last) {
+				backwards++;
+				worst = std::max(worst, last - now);
+			}
+			last = std::max(last, now);
+			reads++;
+		}
+		EXPECT_EQ(backwards, 0u) << "round " << round << ": stepped back by up to " << worst << " us in "
+								 << reads << " reads";
+		EXPECT_GT(last, 400000u) << "round " << round;
+		song.Stop();
+	}
+}
+
 TEST(SongCallbacks, PreScanOfThePublicKaraokeFileMatchesTheReader)
 {
 	const std::string path = TUNEWELL_TESTDATA_DIR "/test-midi-files/midi/test-karaoke-kar.mid";
