@@ -3,6 +3,7 @@
 // manager's "open with" of several songs plays the first. Quits when the window closes, on
 // "Quit" (Ctrl+Q), and on Ctrl+C or SIGTERM, each with status 0.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Tunewell.h"
@@ -39,8 +40,11 @@ int main(int argc, char** argv)
 	// Before any thread starts (SDL's, the engine's, the loopers').
 	HostQuitSignals signals;
 	// Only a run that shows the window starts the display; --help and --version need none.
-	if (HostCommandLine::Parse(argc, argv).action == HostCommandLine::Action::kRun && HasDisplay())
-		HostSdlDisplay::InstallIfAvailable();
+	if (HostCommandLine::Parse(argc, argv).action == HostCommandLine::Action::kRun && HasDisplay()
+		&& HostSdlDisplay::InstallIfAvailable() == nullptr) {
+		// It still plays, and quits on Ctrl+C; but the user, who expected a window, is told.
+		std::fprintf(stderr, "tunewell: cannot open the display; playing without a window\n");
+	}
 
 	Tunewell application;
 	application.SetCommandLineTexts(kHelp, "tunewell " TUNEWELL_VERSION "\n");

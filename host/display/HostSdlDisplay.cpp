@@ -134,15 +134,15 @@ status_t HostSdlDisplay::Init()
 	// through a GL renderer, which with software GL (virtual machines, Xvfb) costs several
 	// times the CPU of the whole synthesis. $SDL_FRAMEBUFFER_ACCELERATION still overrides.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-		return HOST_ERROR;
-	// Only a desktop the user can see counts as a display (unless a driver was asked for by
-	// name): SDL's fall-backs such as the framebuffer console would show nothing useful.
-	const char* driver = SDL_GetCurrentVideoDriver();
-	if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr && std::strcmp(driver, "x11") != 0
-		&& std::strcmp(driver, "wayland") != 0) {
-		SDL_QuitSubSystem(SDL_INIT_VIDEO);
-		return HOST_ERROR;
+	// An X server whose last client has just left resets, and refuses connections meanwhile
+	// (SDL then falls back to a driver that shows nothing): a named display gets a few tries.
+	const char* x11 = std::getenv("DISPLAY");
+	const char* wayland = std::getenv("WAYLAND_DISPLAY");
+	const bool named = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+	for (int32 attempt = 1; !_StartVideo(); attempt++) {
+		if (!named || attempt >= kDisplayAttempts)
+			return HOST_ERROR;
+		snooze(kDisplayRetryWait);
 	}
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_Rect bounds;
@@ -152,6 +152,21 @@ status_t HostSdlDisplay::Init()
 	SDL_StartTextInput();
 	fInitialised = true;
 	return HOST_OK;
+}
+
+bool HostSdlDisplay::_StartVideo()
+{
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		return false;
+	// Only a desktop the user can see counts as a display (unless a driver was asked for by
+	// name): SDL's fall-backs such as the framebuffer console would show nothing useful.
+	const char* driver = SDL_GetCurrentVideoDriver();
+	if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr && std::strcmp(driver, "x11") != 0
+		&& std::strcmp(driver, "wayland") != 0) {
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		return false;
+	}
+	return true;
 }
 
 HostSdlDisplay* HostSdlDisplay::InstallIfAvailable()

@@ -32,8 +32,12 @@ public:
 	HostSdlDisplay();
 	~HostSdlDisplay() override;
 
-	// Starts SDL video on the calling thread; HOST_ERROR when there is no display.
+	// Starts SDL video on the calling thread; HOST_ERROR when there is no display. A display
+	// that the environment names but that refuses the connection is tried kDisplayAttempts
+	// times, kDisplayRetryWait apart.
 	status_t Init();
+	static constexpr int32 kDisplayAttempts { 10 };
+	static constexpr bigtime_t kDisplayRetryWait { 100000 };
 	// Makes an initialised back end the one windows use and the application's display loop,
 	// or returns null (and changes nothing) when no display can be opened. Call on the main
 	// thread before the first window and before any sound output opens: starting SDL video is
@@ -90,6 +94,8 @@ private:
 	// the X server may take long (a window's first map waits for the server), and windows'
 	// threads must not wait for that.
 	void _Update();
+	// SDL video on a desktop driver (X11 or Wayland, or the one named by SDL_VIDEODRIVER).
+	bool _StartVideo();
 	void _ApplyState(Record& record, const HostWindowState& state);
 	void _Blit(Record& record, const HostRegion& damage);
 	void _HandleEvent(const SDL_Event& event);
