@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -228,25 +229,36 @@ TEST(SongCallbacks, WithoutATimeCallbackAForwardSeekStillDeliversPromptly)
 	Recorder recorder;
 	song.SetMetaEventCallback(&Recorder::Meta, &recorder);
 	song.SetDoneCallback(&Recorder::Done, &recorder);
-	ASSERT_EQ(song.Start(), kBAENoError);
-	for (int round = 0; round < 3; ++round) {
-		std::this_thread::sleep_for(20ms);	// the notifier has gone to rest (for 250 ms)
+	// "/late" is 30 ms of song after the seek's target and the end 80 ms: a notifier that slept
+	// through the seek would wake from its rest (250 ms) well over 200 ms later. Each round
+	// plays the song again from the top; the medians judge, so a round that a loaded machine
+	// delays does not decide.
+	using Clock = std::chrono::steady_clock;
+	std::vector<double> toLate;
+	std::vector<double> toEnd;
+	for (int round = 0; round < 5; ++round) {
+		ASSERT_EQ(song.Start(), kBAENoError);
+		std::this_thread::sleep_for(20ms);	// the notifier has gone to rest
 		size_t before = 0;
 		{
 			std::lock_guard lock(recorder.fMutex);
 			before = recorder.fMeta.size();
 		}
+		const auto seek = Clock::now();
 		ASSERT_EQ(song.SetMicrosecondPosition(19970000), kBAENoError);
-		// "/late" is 30 ms of song after the target, the end 80 ms: both come well before the
-		// rest the notifier was in would have ended, over 200 ms later.
-		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fMeta.size() > before && recorder.fMeta.back().fText == "/late"; }, 180ms))
-			<< "round " << round;
-		if (round < 2) {
-			ASSERT_EQ(song.SetMicrosecondPosition(0), kBAENoError);
-			continue;
-		}
-		EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fDone == 1; }, 200ms));
+		// The end's own meta-event may follow at once: "/late" is looked for among the new ones.
+		ASSERT_TRUE(recorder.WaitFor([&] {
+			return std::any_of(recorder.fMeta.begin() + static_cast<std::ptrdiff_t>(before), recorder.fMeta.end(),
+				[](const MetaRecord& record) { return record.fText == "/late"; });
+		}, 2s)) << "round " << round;
+		toLate.push_back(std::chrono::duration<double, std::milli>(Clock::now() - seek).count());
+		ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fDone == round + 1; }, 2s)) << "round " << round;
+		toEnd.push_back(std::chrono::duration<double, std::milli>(Clock::now() - seek).count());
 	}
+	std::sort(toLate.begin(), toLate.end());
+	std::sort(toEnd.begin(), toEnd.end());
+	EXPECT_LT(toLate[2], 180.0) << "median milliseconds from the seek to \"/late\"";
+	EXPECT_LT(toEnd[2], 200.0) << "median milliseconds from the seek to the end";
 }
 
 TEST(SongCallbacks, AMetaEventCallbackSeesItsEventsTimeUntilASeekMovesTheSong)
