@@ -14,7 +14,7 @@ song="${1:-$top/data/demo.kar}"
 seconds="${2:-20}"
 warmup="${3:-5}"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$song" "$seconds" "$warmup"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$song" "$seconds" "$warmup"
 fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 bank="$(readlink -f "$top/build/root/etc/synth/Patches300.hsb")"

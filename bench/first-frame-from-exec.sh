@@ -9,7 +9,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
 build="${2:-$top/build}"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$runs" "$build"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$runs" "$build"
 fi
 bench="$build/bench/TunewellAppBench"
 [ -x "$bench" ] || { echo "build the TunewellAppBench target first" >&2; exit 2; }

@@ -15,9 +15,9 @@ export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexist
 run_ctest() { # build-dir [ctest args...]
   local dir="$1"; shift
   if command -v xvfb-run >/dev/null; then
-    # -noreset: an X server resets whenever its last client leaves and meanwhile refuses new
-    # ones, and between two tests' windows it may have no client at all.
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j 2 "$@"
+    # The server resets whenever its last client leaves, so no test inherits another's keyboard
+    # layout or focus; a program connecting meanwhile is refused for a moment and tries again.
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j 2 "$@"
   else
     ctest --test-dir "$dir" --output-on-failure --timeout 300 -j 2 "$@"
   fi
