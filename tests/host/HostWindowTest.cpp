@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "host/kernel/HostKernel.h"
@@ -307,20 +309,66 @@ TEST(WindowQuitTest, ThreadsWaitingForTheLockFailWhenTheWindowCloses)
 	EXPECT_EQ(failed.load(), 3);
 }
 
+// A window whose thread, given 'gate', waits in the handler until released and then quits.
+class GateWindow : public HostWindow {
+public:
+	GateWindow()
+		:
+		HostWindow(HostRect(100, 100, 150, 150), "gate", HOST_TITLED_WINDOW_LOOK, HOST_NORMAL_WINDOW_FEEL, 0)
+	{
+		SetPulseRate(0);	// nothing but the test's own messages is queued
+	}
+	void MessageReceived(HostMessage* message) override
+	{
+		if (message->what != 'gate') {
+			HostWindow::MessageReceived(message);
+			return;
+		}
+		std::unique_lock lock(fGateLock);
+		fEntered = true;
+		fGateChanged.notify_all();
+		fGateChanged.wait(lock, [&] { return fReleased; });
+		lock.unlock();
+		Quit();
+	}
+	void WaitUntilEntered()
+	{
+		std::unique_lock lock(fGateLock);
+		fGateChanged.wait(lock, [&] { return fEntered; });
+	}
+	void Release()
+	{
+		std::lock_guard lock(fGateLock);
+		fReleased = true;
+		fGateChanged.notify_all();
+	}
+
+private:
+	std::mutex fGateLock;
+	std::condition_variable fGateChanged;
+	bool fEntered { false };
+	bool fReleased { false };
+};
+
 TEST(WindowQuitTest, WaitersOfAClosingWindowWakeUp)
 {
-	HostWindow* window = OpenWindow(50, 50);
-	std::thread closer([&] {
-		snooze(20000);
-		window->Quit();
-	});
-	// Either handled before the close, or woken by it: never a hang.
-	for (int i = 0; i < 50; i++) {
-		status_t status = window->PostAndWait(Mouse(HOST_MOUSE_MOVED, 1, 1, 0), 2000000);
-		if (status != HOST_OK)
-			break;
+	for (int round = 0; round < 2; round++) {
+		auto* window = new GateWindow;
+		window->Show();
+		// The window's thread waits in a handler: the waiter's message and its marker stay
+		// queued, and the window cannot go before the waiter has posted them.
+		window->PostMessage('gate');
+		window->WaitUntilEntered();
+		const int32 queued = window->CountQueuedMessages();
+		status_t status = HOST_OK;
+		std::thread waiter([&] { status = window->PostAndWait(HostMessage('nop_'), 5000000); });
+		while (window->CountQueuedMessages() < queued + 2)
+			snooze(1000);
+		window->Release();	// the window quits with both still queued
+		waiter.join();
+		// Woken by the close, not by its time-out.
+		EXPECT_EQ(status, HOST_BAD_HANDLER) << "round " << round;
 	}
-	closer.join();
 }
 
 class PulseView : public HostView {
