@@ -167,7 +167,7 @@ void HostLooper::Dispatch(QueueItem& item)
 	fCurrentDetached = false;
 	// The looper's own messages pass no filter.
 	bool skip = false;
-	const bool screened = !IsPrivateMessage(message->what);
+	const bool screened = !IsPrivateMessage(*message);
 	// Indices, not iterators: a filter may remove itself (or others) while it runs.
 	for (size_t i = 0; screened && !skip && i < fCommonFilters.size(); i++) {
 		HostMessageFilter* filter = fCommonFilters[i];
@@ -210,7 +210,7 @@ void HostLooper::QueueEmptied()
 {
 }
 
-bool HostLooper::IsPrivateMessage(uint32) const
+bool HostLooper::IsPrivateMessage(const HostMessage&)
 {
 	return false;
 }

@@ -97,8 +97,9 @@ protected:
 	void DispatchWaitingSenders();
 
 	// Messages of the looper's own machinery, which no filter sees (a filter that skips what it
-	// does not know must not stop the machinery). The default names none.
-	virtual bool IsPrivateMessage(uint32 what) const;
+	// does not know must not stop the machinery). The default names none. Asked once for each
+	// message, on the looper's thread, before its filters.
+	virtual bool IsPrivateMessage(const HostMessage& message);
 	// Queues a copy even when the queue is full, for the few messages whose loss would leave
 	// state wrong (the release of a held button); the caller bounds how many it posts this way.
 	status_t PostMessageBeyondCapacity(const HostMessage& message);

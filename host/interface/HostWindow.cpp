@@ -162,6 +162,11 @@ void HostWindow::DispatchMessage(HostMessage* message, HostHandler* target)
 				&& (fMaskOptions & HOST_LOCK_WINDOW_FOCUS) != 0;
 			if (!fDeactivationHeld)
 				_SetActive(active);
+			if (!active) {
+				// Keys let go while the window is inactive are never reported to it.
+				fKeysDown.clear();
+				fMenuKeys.clear();
+			}
 			return;
 		}
 		case HOST_WINDOW_RESIZED: {
@@ -910,14 +915,44 @@ void HostWindow::_Present()
 	fChanged.MakeEmpty();
 }
 
-bool HostWindow::IsPrivateMessage(uint32 what) const
+bool HostWindow::IsPrivateMessage(const HostMessage& message)
 {
+	const uint32 what = message.what;
 	if (what == kRedraw || what == kSync || what == HOST_PULSE || what == kApplicationDeactivated
 		|| what == HostMenuWindow::kRelayedInput)
 		return true;
+	if (what == HOST_KEY_DOWN || what == HOST_KEY_UP)
+		return _MenusTakeKey(message);
 	// While menus are open the input is theirs: a key filter of the window (a button's shortcut,
 	// say) must not take the space or the arrows that choose and move through the menus.
 	return fMenuTracker != nullptr && fMenuTracker->TakesInput() && IsInputEvent(what);
+}
+
+bool HostWindow::_MenusTakeKey(const HostMessage& message)
+{
+	const int32 key = message.GetInt32("raw_char", 0);
+	const bool menus = fMenuTracker != nullptr && fMenuTracker->TakesInput();
+	auto held = [](std::vector<int32>& keys, int32 key) {
+		return std::find(keys.begin(), keys.end(), key) != keys.end();
+	};
+	if (message.what == HOST_KEY_UP) {
+		std::erase(fKeysDown, key);
+		const bool menuKey = std::erase(fMenuKeys, key) > 0;
+		return menus && menuKey;
+	}
+	const bool repeat = held(fKeysDown, key);
+	if (!repeat && fKeysDown.size() < kHeldKeys)
+		fKeysDown.push_back(key);
+	if (!menus)
+		return false;
+	// A key held since before the menus opened belongs to the press it began (a transport
+	// button's, say): its repeats and its release still reach the window's filters, so that
+	// press ends when the key goes up.
+	if (repeat && !held(fMenuKeys, key))
+		return false;
+	if (!held(fMenuKeys, key) && fMenuKeys.size() < kHeldKeys)
+		fMenuKeys.push_back(key);
+	return true;
 }
 
 void HostWindow::QueueEmptied()

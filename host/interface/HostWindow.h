@@ -127,7 +127,9 @@ public:
 
 protected:
 	void QueueEmptied() override;
-	bool IsPrivateMessage(uint32 what) const override;
+	// Whether the open menus take a key event past the window's filters.
+	bool _MenusTakeKey(const HostMessage& message);
+	bool IsPrivateMessage(const HostMessage& message) override;
 
 private:
 	friend class HostView;
@@ -228,6 +230,11 @@ private:
 	std::vector<QueuedMove> fQueuedMoves; // newest position of each queued move
 	bool fPressQueued { false };        // a mouse-down is queued whose release is owed
 	std::vector<int32> fKeysQueued;     // keys whose key-down is queued and key-up owed
+	// Window thread only: the keys down as dispatch has seen them, and those of them whose
+	// press the open menus took (at most kHeldKeys each).
+	std::vector<int32> fKeysDown;
+	std::vector<int32> fMenuKeys;
+	static constexpr size_t kHeldKeys { 32 };
 	uint64 fNextToken { 1 };
 	bool fRedrawPosted { false };
 	std::vector<std::shared_ptr<Waiter>> fWaiters;

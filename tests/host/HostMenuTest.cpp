@@ -323,6 +323,60 @@ TEST_F(MenuTest, OpenMenusTakeTheirKeysAndClicksBeforeTheWindowsFilters)
 	delete filter;
 }
 
+// A shortcut key's filter, as a transport button installs one: it swallows its key's key-downs
+// and key-ups, counting them.
+class ShortcutFilter : public HostMessageFilter {
+public:
+	explicit ShortcutFilter(int32 key) : HostMessageFilter(HOST_ANY_DELIVERY, HOST_ANY_SOURCE), fKey(key) {}
+	filter_result Filter(HostMessage* message, HostHandler**) override
+	{
+		if ((message->what != HOST_KEY_DOWN && message->what != HOST_KEY_UP) || message->GetInt32("raw_char", 0) != fKey)
+			return HOST_DISPATCH_MESSAGE;
+		(message->what == HOST_KEY_DOWN ? downs : ups)++;
+		return HOST_SKIP_MESSAGE;
+	}
+	std::atomic<int> downs { 0 };
+	std::atomic<int> ups { 0 };
+
+private:
+	int32 fKey;
+};
+
+TEST_F(MenuTest, AKeyHeldSinceBeforeTheMenusOpenedIsLetGoPastThem)
+{
+	auto* filter = new ShortcutFilter(HOST_LEFT_ARROW);
+	window->Lock();
+	window->AddCommonFilter(filter);
+	window->Unlock();
+	for (int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		filter->downs = 0;
+		filter->ups = 0;
+		// Held before the menu opens: its repeats and its release stay the filter's.
+		window->PostInput(Key(HOST_KEY_DOWN, HOST_LEFT_ARROW, 0));
+		Click(window, TitleOf(0));
+		ASSERT_NE(Shown(file), nullptr);
+		window->PostInput(Key(HOST_KEY_DOWN, HOST_LEFT_ARROW, 0));	// auto-repeat
+		window->PostInput(Key(HOST_KEY_UP, HOST_LEFT_ARROW, 0));
+		Settle(window);
+		EXPECT_EQ(filter->downs.load(), 2);
+		EXPECT_EQ(filter->ups.load(), 1);
+		EXPECT_NE(Shown(file), nullptr) << "the menus never saw the key";
+		// Pressed while the menu is open, it is the menus': Left moves along the bar.
+		Press(window, HOST_LEFT_ARROW);
+		EXPECT_EQ(filter->downs.load(), 2);
+		EXPECT_EQ(filter->ups.load(), 1);
+		EXPECT_EQ(Shown(file), nullptr);
+		ASSERT_NE(Shown(edit), nullptr);
+		Press(window, HOST_ESCAPE);
+		EXPECT_EQ(Shown(edit), nullptr);
+	}
+	window->Lock();
+	window->RemoveCommonFilter(filter);
+	window->Unlock();
+	delete filter;
+}
+
 TEST_F(MenuTest, HoveringAnItemOpensItsSubmenuWhoseItemSendsToItsTarget)
 {
 	HostLooper* target = new HostLooper("target");
