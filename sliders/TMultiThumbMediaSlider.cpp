@@ -300,7 +300,6 @@ TMultiThumbMediaSlider::_Push(int32 value, int32 index, bool notify)
 	// The listener may treat a push differently from a drag: a pushed position thumb has
 	// been let go at its new place, however the user's drag of the other thumb goes on.
 	HostMessage pushed(*message);
-	pushed.RemoveName("pushed");
 	pushed.AddBool("pushed", true);
 	Invoke(&pushed);
 }

@@ -259,10 +259,7 @@ int main(int argc, char** argv)
 	if (mode != Mode::kPlay)
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
 	std::unique_ptr<HostApplication> application;
-	const char* x11 = std::getenv("DISPLAY");
-	const char* wayland = std::getenv("WAYLAND_DISPLAY");
-	bool display = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-	if (mode == Mode::kPlay && display && HostSdlDisplay::InstallIfAvailable() != nullptr)
+	if (mode == Mode::kPlay && HostSdlDisplay::DisplayNamed() && HostSdlDisplay::InstallIfAvailable() != nullptr)
 		application = std::make_unique<HostApplication>(kSignature);
 
 	auto* window = new TunewellWindow();

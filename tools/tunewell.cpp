@@ -4,7 +4,6 @@
 // "Quit" (Ctrl+Q), and on Ctrl+C or SIGTERM, each with status 0.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/Tunewell.h"
 #include "host/app/HostCommandLine.h"
@@ -26,13 +25,6 @@ constexpr const char* kHelp =
 	"The sound banks are in share/tunewell/root/etc/synth of the installation, or in\n"
 	"$TUNEWELL_ROOT/etc/synth when that variable is set.\n";
 
-bool HasDisplay()
-{
-	const char* x11 = std::getenv("DISPLAY");
-	const char* wayland = std::getenv("WAYLAND_DISPLAY");
-	return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -40,7 +32,7 @@ int main(int argc, char** argv)
 	// Before any thread starts (SDL's, the engine's, the loopers').
 	HostQuitSignals signals;
 	// Only a run that shows the window starts the display; --help and --version need none.
-	if (HostCommandLine::Parse(argc, argv).action == HostCommandLine::Action::kRun && HasDisplay()
+	if (HostCommandLine::Parse(argc, argv).action == HostCommandLine::Action::kRun && HostSdlDisplay::DisplayNamed()
 		&& HostSdlDisplay::InstallIfAvailable() == nullptr) {
 		// It still plays, and quits on Ctrl+C; but the user, who expected a window, is told.
 		std::fprintf(stderr, "tunewell: cannot open the display; playing without a window\n");

@@ -136,9 +136,7 @@ status_t HostSdlDisplay::Init()
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// An X server whose last client has just left resets, and refuses connections meanwhile
 	// (SDL then falls back to a driver that shows nothing): a named display gets a few tries.
-	const char* x11 = std::getenv("DISPLAY");
-	const char* wayland = std::getenv("WAYLAND_DISPLAY");
-	const bool named = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+	const bool named = DisplayNamed();
 	for (int32 attempt = 1; !_StartVideo(); attempt++) {
 		if (!named || attempt >= kDisplayAttempts)
 			return HOST_ERROR;
@@ -152,6 +150,13 @@ status_t HostSdlDisplay::Init()
 	SDL_StartTextInput();
 	fInitialised = true;
 	return HOST_OK;
+}
+
+bool HostSdlDisplay::DisplayNamed()
+{
+	const char* x11 = std::getenv("DISPLAY");
+	const char* wayland = std::getenv("WAYLAND_DISPLAY");
+	return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
 bool HostSdlDisplay::_StartVideo()
