@@ -533,10 +533,7 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 	static const uint8_t kNoBytes[1] { 0 };
 	std::unique_lock delivery(fDeliveryMutex);
 	// Nothing due (the usual tick, or any tick of a paused song): no reason to wait for anyone.
-	const bool due = fDelivering && fDeliverySong && fMetaCursor < fMetaIndex.size() && !(whilePlaying && (fPaused || fArmed))
-		&& (inclusive ? fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime <= limit
-					  : fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime < limit);
-	if (!due)
+	if (!MetaDueLocked(limit, inclusive, whilePlaying))
 		return;
 	// Events go out one at a time and in order: let a delivery on another thread finish first.
 	DrainLocked(delivery);
@@ -546,13 +543,9 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 	// so no one can tell it from one record per event, and a pre-scan that hands out a whole
 	// song's meta-events costs little more than their calls. A cancellation ends the run.
 	std::shared_ptr<CallbackToken> token;
-	while (fDelivering && fGeneration == generation && song && fDeliverySong == song && fMetaCursor < fMetaIndex.size()
-		&& !(token && token->fCancelled.load())) {
-		if (whilePlaying && (fPaused || fArmed))
-			break;	// a paused song's events go out through a seek, on its caller's thread
+	while (fGeneration == generation && fDeliverySong == song && !(token && token->fCancelled.load())
+		&& MetaDueLocked(limit, inclusive, whilePlaying)) {
 		const MidiEvent& event = song->fEvents[fMetaIndex[fMetaCursor]];
-		if (inclusive ? event.fTime > limit : event.fTime >= limit)
-			break;
 		++fMetaCursor;
 		const BAEMetaEventCallbackPtr callback = fMetaCallback;
 		void* const reference = fMetaReference;
@@ -579,6 +572,21 @@ void SongPlayer::DeliverMetaEvents(uint64_t limit, bool inclusive, bool whilePla
 		EraseCallbackLocked(token);
 		fDelivered.notify_all();
 	}
+}
+
+uint64_t SongPlayer::NextMetaLocked() const
+{
+	if (!fDelivering || !fDeliverySong || fMetaCursor >= fMetaIndex.size())
+		return UINT64_MAX;
+	return fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+}
+
+bool SongPlayer::MetaDueLocked(uint64_t limit, bool inclusive, bool whilePlaying) const
+{
+	if (whilePlaying && (fPaused || fArmed))
+		return false;	// a paused song's events go out through a seek, on its caller's thread
+	const uint64_t next = NextMetaLocked();
+	return next != UINT64_MAX && (inclusive ? next <= limit : next < limit);
 }
 
 void SongPlayer::TryCommit()
@@ -652,8 +660,8 @@ std::chrono::microseconds SongPlayer::SleepBeforeNext(std::chrono::microseconds 
 	{
 		std::lock_guard delivery(fDeliveryMutex);
 		// With no one listening, a meta-event needs no wake-up (it is passed over at the next one).
-		if (fDeliverySong && fMetaCallback && fMetaCursor < fMetaIndex.size())
-			next = fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+		if (fMetaCallback)
+			next = NextMetaLocked();
 		// Without a time callback the ticks have nothing to do but notice the end: sleep
 		// towards it instead of waking every period (a player without a window).
 		ticks = fTimeCallback != nullptr || !fDeliverySong;
@@ -677,9 +685,7 @@ uint64_t SongPlayer::NextMetaTime() const
 	if (!fStarted || fPaused || fArmed)
 		return UINT64_MAX;
 	std::lock_guard delivery(fDeliveryMutex);
-	if (!fDelivering || !fDeliverySong || fMetaCursor >= fMetaIndex.size() || !fMetaCallback)
-		return UINT64_MAX;
-	return fDeliverySong->fEvents[fMetaIndex[fMetaCursor]].fTime;
+	return fMetaCallback ? NextMetaLocked() : UINT64_MAX;
 }
 
 uint64_t SongPlayer::HeardNow() const
@@ -696,7 +702,8 @@ uint64_t SongPlayer::HeardNow() const
 		// The clock is read before the triple is confirmed: a writer that starts after the
 		// confirmation reads its own clock later, so what this returns never passes what the
 		// next publication starts from (the position never steps back).
-		const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+		// Held (stopped, paused, offline), it cannot move on: no clock to read.
+		const int64_t now = reach == 0 ? at : std::chrono::duration_cast<std::chrono::nanoseconds>(
 			std::chrono::steady_clock::now().time_since_epoch()).count();
 		std::atomic_thread_fence(std::memory_order_seq_cst);
 		if (fHeardSequence.load(std::memory_order_relaxed) != sequence)

@@ -168,6 +168,10 @@ private:
 	std::shared_ptr<CallbackToken> BeginCallbackLocked(CallbackKind kind);
 	void EndCallback(const std::shared_ptr<CallbackToken>& token);
 	void EraseCallbackLocked(const std::shared_ptr<CallbackToken>& token);
+	// Under fDeliveryMutex: the song time of the next meta-event to deliver (UINT64_MAX when
+	// none is left), and whether it is due by `limit` for a delivery of that kind.
+	uint64_t NextMetaLocked() const;
+	bool MetaDueLocked(uint64_t limit, bool inclusive, bool whilePlaying) const;
 	// Under fApiMutex: makes an armed start audible.
 	void CommitLocked();
 	// The notifier: commits an armed start once its thread has moved on.

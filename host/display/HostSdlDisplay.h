@@ -37,9 +37,9 @@ public:
 	// times, kDisplayRetryWait apart.
 	status_t Init();
 	static constexpr int32 kDisplayAttempts { 10 };
+	static constexpr bigtime_t kDisplayRetryWait { 100000 };
 	// Whether the environment names a desktop display (X11 or Wayland).
 	static bool DisplayNamed();
-	static constexpr bigtime_t kDisplayRetryWait { 100000 };
 	// Makes an initialised back end the one windows use and the application's display loop,
 	// or returns null (and changes nothing) when no display can be opened. Call on the main
 	// thread before the first window and before any sound output opens: starting SDL video is

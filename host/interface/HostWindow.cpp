@@ -932,25 +932,23 @@ bool HostWindow::_MenusTakeKey(const HostMessage& message)
 {
 	const int32 key = message.GetInt32("raw_char", 0);
 	const bool menus = fMenuTracker != nullptr && fMenuTracker->TakesInput();
-	auto held = [](std::vector<int32>& keys, int32 key) {
-		return std::find(keys.begin(), keys.end(), key) != keys.end();
-	};
 	if (message.what == HOST_KEY_UP) {
 		std::erase(fKeysDown, key);
 		const bool menuKey = std::erase(fMenuKeys, key) > 0;
 		return menus && menuKey;
 	}
-	const bool repeat = held(fKeysDown, key);
+	const bool repeat = std::find(fKeysDown.begin(), fKeysDown.end(), key) != fKeysDown.end();
 	if (!repeat && fKeysDown.size() < kHeldKeys)
 		fKeysDown.push_back(key);
 	if (!menus)
 		return false;
+	const bool menuKey = std::find(fMenuKeys.begin(), fMenuKeys.end(), key) != fMenuKeys.end();
 	// A key held since before the menus opened belongs to the press it began (a transport
 	// button's, say): its repeats and its release still reach the window's filters, so that
 	// press ends when the key goes up.
-	if (repeat && !held(fMenuKeys, key))
+	if (repeat && !menuKey)
 		return false;
-	if (!held(fMenuKeys, key) && fMenuKeys.size() < kHeldKeys)
+	if (!menuKey && fMenuKeys.size() < kHeldKeys)
 		fMenuKeys.push_back(key);
 	return true;
 }

@@ -127,12 +127,13 @@ public:
 
 protected:
 	void QueueEmptied() override;
-	// Whether the open menus take a key event past the window's filters.
-	bool _MenusTakeKey(const HostMessage& message);
 	bool IsPrivateMessage(const HostMessage& message) override;
 
 private:
 	friend class HostView;
+
+	// Whether the open menus take a key event past the window's filters.
+	bool _MenusTakeKey(const HostMessage& message);
 	friend class HostMenuBar;
 	friend class HostMenuTracker;
 
