@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -331,10 +332,10 @@ public:
 		lock.unlock();
 		Quit();
 	}
-	void WaitUntilEntered()
+	bool WaitUntilEntered()
 	{
 		std::unique_lock lock(fGateLock);
-		fGateChanged.wait(lock, [&] { return fEntered; });
+		return fGateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return fEntered; });
 	}
 	void Release()
 	{
@@ -358,11 +359,12 @@ TEST(WindowQuitTest, WaitersOfAClosingWindowWakeUp)
 		// The window's thread waits in a handler: the waiter's message and its marker stay
 		// queued, and the window cannot go before the waiter has posted them.
 		window->PostMessage('gate');
-		window->WaitUntilEntered();
+		ASSERT_TRUE(window->WaitUntilEntered());
 		const int32 queued = window->CountQueuedMessages();
 		status_t status = HOST_OK;
 		std::thread waiter([&] { status = window->PostAndWait(HostMessage('nop_'), 5000000); });
-		while (window->CountQueuedMessages() < queued + 2)
+		const bigtime_t deadline = system_time() + 10000000;
+		while (window->CountQueuedMessages() < queued + 2 && system_time() < deadline)
 			snooze(1000);
 		window->Release();	// the window quits with both still queued
 		waiter.join();
